@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds Quipstack with warnings as errors and runs the whole test suite headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup-debian.sh
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUIPSTACK_WERROR=ON -DQUIPSTACK_TESTS=ON >/dev/null
+cmake --build build-test -j2
+cd build-test
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 300

@@ -1,0 +1,438 @@
+#include "app/WColler.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+
+#include "library/LibraryFolders.h"
+#include "library/ObjectNames.h"
+#include "library/TemplateText.h"
+#include "output/CopyTransform.h"
+#include "output/Shaping.h"
+#include "platform/AppFolder.h"
+#include "platform/Clipboard.h"
+#include "platform/ConfigFolder.h"
+#include "platform/FolderEntries.h"
+#include "platform/Launcher.h"
+#include "platform/MessageBox.h"
+#include "platform/OptionKey.h"
+#include "platform/TextFiles.h"
+#include "settings/Preferences.h"
+#include "settings/ShellPath.h"
+#include "ui/Controls.h"
+#include "ui/MenuBar1.h"
+#include "ui/WPPapier.h"
+#include "Version.h"
+
+namespace app {
+
+namespace {
+WColler* theWindow = nullptr;
+const QString kLongVersionText = QString::fromUtf8(kLongVersion);
+const QString kTemplateNotFound = QStringLiteral("Gabarit non trouvé !");
+} // namespace
+
+WColler* WColler::instance() {
+    if (!theWindow)
+        new WColler;
+    return theWindow;
+}
+
+bool WColler::exists() {
+    return theWindow != nullptr;
+}
+
+WColler::WColler()
+    : menuBar_(new ui::MenuBar1(this))
+    , area_(new ui::LockedArea(this)) {
+    theWindow = this;
+    setObjectName(QStringLiteral("WColler"));
+    setWindowTitle(QStringLiteral("Quipstack"));
+    setMenuBar(menuBar_);
+    setCentralWidget(area_);
+    const int menuHeight = menuBar_->isNativeMenuBar() ? 0 : menuBar_->sizeHint().height();
+    resize(ui::kDesignContentSize + QSize(0, menuHeight));
+
+    c_ = ui::buildMainWindowControls(area_);
+    wireEvents();
+
+    LbObjet_Open();
+    BtLangage_Open();
+    BtCategorie_Open();
+    Event_Open();
+}
+
+WColler::~WColler() {
+    qApp->removeEventFilter(this);
+    if (theWindow == this)
+        theWindow = nullptr;
+}
+
+QAction* WColler::MnParam() const {
+    return menuBar_->item(QStringLiteral("MnParam"));
+}
+
+void WColler::wireEvents() {
+    connect(LbObjet(), &ui::ObjectListBox::change, this, &WColler::LbObjet_Change);
+    connect(LbObjet(), &ui::ObjectListBox::doubleClick, this, &WColler::LbObjet_DoubleClick);
+    connect(LbObjet()->header(), &QHeaderView::sectionClicked, this, &WColler::LbObjet_SortColumn);
+    connect(BtCopier(), &QPushButton::clicked, this, &WColler::BtCopier_Action);
+    for (int i = 0; i < output::kLevelCount; ++i)
+        connect(BtTAB(i), &QRadioButton::clicked, this, [this, i] { BtTAB_Action(i); });
+    connect(BtPrefCar(), &QCheckBox::toggled, this, &WColler::BtPrefCar_Action);
+    connect(ChPrefCar(), &QLineEdit::textChanged, this, &WColler::ChPrefCar_TextChange);
+    connect(BtLangage(), &ui::PopupMenu::change, this, &WColler::BtLangage_Change);
+    connect(BtCategorie(), &ui::PopupMenu::change, this, &WColler::BtCategorie_Change);
+    connect(menuBar_->FichierMenu(), &QMenu::aboutToShow, this, &WColler::Event_EnableMenuItems);
+    connect(MnParam(), &QAction::triggered, this, &WColler::_MnParam_Action);
+    connect(menuBar_->item(QStringLiteral("MnPPapier")), &QAction::triggered, this,
+            &WColler::_MnPPapier_Action);
+    // Pointer moves over child controls never reach the window itself: watch the whole application.
+    qApp->installEventFilter(this);
+}
+
+// ---- Start-up and ending
+
+void WColler::Event_Open() {
+    BtCR()->setChecked(true);
+    mPrefLecture();
+    mAlimListeCategorie();
+    mPrefLanceur();
+    setWindowTitle(kLongVersionText);
+    pTopParamOK =
+        platform::exists(platform::childPath(platform::applicationFolder(), library::kCompanionName));
+    Event_EnableMenuItems();
+}
+
+void WColler::Event_Close() {
+    mPrefSauvegarde();
+}
+
+void WColler::closeEvent(QCloseEvent* event) {
+    Event_Close();
+    event->accept();
+}
+
+// ---- Library folders and selectors
+
+QString WColler::libraryRoot() const {
+    return platform::childPath(platform::applicationFolder(), library::kLibraryFolderName);
+}
+
+QString WColler::languageFolder() const {
+    return platform::childPath(platform::childPath(libraryRoot(), pCategorie), pLangage);
+}
+
+void WColler::mAlimListeCategorie() {
+    const QString root = libraryRoot();
+    if (!platform::exists(root))
+        platform::createFolder(root);
+    if (!platform::exists(root)) {
+        BtCategorie()->deleteAllRows();
+        BtLangage()->deleteAllRows();
+        LbObjet()->deleteAllRows();
+        LbObjet()->setHeading(QString());
+        return;
+    }
+    BtCategorie()->setListIndex(-1);
+    BtCategorie()->deleteAllRows();
+    BtLangage()->deleteAllRows();
+    pCategorie.clear();
+    int remembered = -1;
+    for (const platform::FolderEntry& entry : platform::folderEntries(root)) {
+        if (!library::isCategoryEntry(entry.name, entry.isFolder))
+            continue;
+        BtCategorie()->addRow(entry.name);
+        if (library::sameName(entry.name, pInitCat)) {
+            remembered = BtCategorie()->rowCount() - 1;
+            pInitCat.clear();
+        }
+        if (pCategorie.isEmpty())
+            pCategorie = entry.name;
+    }
+    if (BtCategorie()->rowCount() > 0)
+        BtCategorie()->setListIndex(0);
+    if (remembered >= 0)
+        BtCategorie()->setListIndex(remembered);
+}
+
+void WColler::mAlimLangage() {
+    const int selected = BtCategorie()->listIndex();
+    if (selected < 0) {
+        BtLangage()->deleteAllRows();
+        LbObjet()->deleteAllRows();
+        LbObjet()->setHeading(QString());
+        return;
+    }
+    pCategorie = BtCategorie()->rowText(selected);
+    tMargCobol()->setVisible(library::wantsCobolRuler(pCategorie));
+
+    const QString category = platform::childPath(libraryRoot(), pCategorie);
+    if (!platform::exists(category))
+        platform::createFolder(category);
+
+    BtLangage()->setListIndex(-1);
+    BtLangage()->deleteAllRows();
+    pLangage.clear();
+    int remembered = -1;
+    for (const platform::FolderEntry& entry : platform::folderEntries(category)) {
+        if (!library::isLanguageEntry(entry.name, entry.isFolder))
+            continue;
+        BtLangage()->addRow(entry.name);
+        if (pInitCat.isEmpty() && library::sameName(entry.name, pInitLang)) {
+            remembered = BtLangage()->rowCount() - 1;
+            pInitLang.clear();
+        }
+        if (pLangage.isEmpty())
+            pLangage = entry.name;
+    }
+    if (BtLangage()->rowCount() > 0)
+        BtLangage()->setListIndex(0);
+    if (remembered >= 0)
+        BtLangage()->setListIndex(remembered);
+}
+
+void WColler::BtCategorie_Open() {
+    if (BtCategorie()->rowCount() > 0)
+        BtCategorie()->setListIndex(0);
+}
+
+void WColler::BtLangage_Open() {
+    if (BtLangage()->rowCount() > 0)
+        BtLangage()->setListIndex(0);
+}
+
+void WColler::BtCategorie_Change() {
+    mAlimLangage();
+}
+
+// ---- Object list
+
+void WColler::LbObjet_Open() {
+    LbObjet()->setHeading(QString());
+    mAlimListeBox();
+}
+
+void WColler::BtLangage_Change() {
+    mAlimListeBox();
+}
+
+bool WColler::LbObjet_SortColumn(int) {
+    return true;
+}
+
+void WColler::mAlimListeBox() {
+    const int category = BtCategorie()->listIndex();
+    const int language = BtLangage()->listIndex();
+    if (category < 0 || language < 0) {
+        LbObjet()->setHeading(QString());
+        LbObjet()->deleteAllRows();
+        return;
+    }
+    pCategorie = BtCategorie()->rowText(category);
+    pLangage = BtLangage()->rowText(language);
+    const QString root = libraryRoot();
+    LbObjet()->deleteAllRows();
+    LbObjet()->setHeading(QString());
+    if (!platform::isFolder(root) || pCategorie.isEmpty())
+        return;
+    const QString folder = languageFolder();
+    if (!platform::isFolder(folder) || pLangage.startsWith(u'.'))
+        return;
+    LbObjet()->setHeading(pCategorie + QLatin1String(" - ") + pLangage);
+    LbObjet()->addRows(library::objectRows(platform::folderEntryNames(folder)));
+}
+
+// ---- Template reader and shaping
+
+void WColler::mLectureGabarit(const QString& name) {
+    setWindowTitle(kLongVersionText);
+    const QString folder = languageFolder();
+    if (!platform::exists(folder)) {
+        platform::showMessage(this, kTemplateNotFound);
+        return;
+    }
+    if (name.isEmpty() || !library::isReadableTemplateName(name))
+        return;
+    const std::optional<QByteArray> bytes = platform::readWholeFile(platform::childPath(folder, name));
+    if (!bytes)
+        return;
+    const QString shaped = mPaletAjouteTexte(library::templateText(*bytes));
+    pTEXTEACOLLER = library::fillUser(shaped);
+    ChDisplay()->setPlainText(library::withRecupShown(shaped));
+    setWindowTitle(library::windowTitleAfterReading(kLongVersionText, name));
+}
+
+QString WColler::mPaletAjouteTexte(const QString& text) const {
+    int level = 0;
+    for (int i = 0; i < output::kLevelCount; ++i)
+        if (BtTAB(i)->isChecked())
+            level = i;
+    return output::shapeText(text, level, BtPrefCar()->isChecked(), ChPrefCar()->text());
+}
+
+void WColler::LbObjet_Change() {
+    const int row = LbObjet()->listIndex();
+    if (row > -1) {
+        mLectureGabarit(LbObjet()->rowFileName(row));
+        BtCopier()->setEnabled(true);
+    } else {
+        ChDisplay()->clear();
+        BtCopier()->setEnabled(false);
+    }
+}
+
+void WColler::reshape() {
+    const int row = LbObjet()->listIndex();
+    if (row > -1)
+        mLectureGabarit(LbObjet()->rowFileName(row));
+    else
+        ChDisplay()->clear();
+}
+
+void WColler::BtTAB_Action(int) {
+    reshape();
+}
+void WColler::BtPrefCar_Action() {
+    reshape();
+}
+void WColler::ChPrefCar_TextChange() {
+    reshape();
+}
+
+// ---- Copy
+
+void WColler::mCopier() {
+    const QString former = platform::clipboardText().value_or(QString());
+    const output::LineEnding ending = BtCRLF()->isChecked() ? output::LineEnding::CRLF
+                                      : BtLF()->isChecked() ? output::LineEnding::LF
+                                                            : output::LineEnding::CR;
+    const bool merge = output::isMergeCaption(BtCopier()->text());
+    platform::setClipboardText(output::clipboardTextFor(pTEXTEACOLLER, ending, merge, former));
+}
+
+void WColler::BtCopier_Action() {
+    mCopier();
+}
+
+void WColler::LbObjet_DoubleClick() {
+    const int row = LbObjet()->listIndex();
+    if (row > -1)
+        mLectureGabarit(LbObjet()->rowFileName(row));
+    else
+        ChDisplay()->clear();
+    mCopier();
+}
+
+void WColler::keyPressEvent(QKeyEvent* event) {
+    // A default button does nothing outside dialogs: Return and Enter press it from any control.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (BtCopier()->isEnabled())
+            BtCopier()->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void WColler::Event_MouseMove(int, int) {
+    const bool option = platform::optionKeyDown();
+    const QString caption = BtCopier()->text();
+    if (option && caption.compare(output::kPlainCaption, Qt::CaseInsensitive) == 0)
+        BtCopier()->setText(output::kMergeCaption);
+    if (!option && caption.compare(output::kMergeCaption, Qt::CaseInsensitive) == 0)
+        BtCopier()->setText(output::kPlainCaption);
+}
+
+bool WColler::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        const bool overThisWindow =
+            watched == windowHandle() ||
+            (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this);
+        if (overThisWindow) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            Event_MouseMove(at.x(), at.y());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Preferences and launcher file
+
+void WColler::mPrefLecture() {
+    pInitCat.clear();
+    pInitLang.clear();
+    const QString path = platform::configFilePath(settings::kPreferencesFileName, false);
+    if (path.isEmpty())
+        return;
+    const std::optional<QByteArray> content = platform::readWholeFile(path);
+    if (!content)
+        return;
+    const settings::Preferences prefs = settings::parsePreferences(QString::fromUtf8(*content));
+    if (prefs.category)
+        pInitCat = *prefs.category;
+    if (prefs.language)
+        pInitLang = *prefs.language;
+    if (prefs.prefix) {
+        pInitCar = *prefs.prefix;
+        ChPrefCar()->setText(pInitCar);
+    }
+}
+
+void WColler::mPrefSauvegarde() {
+    const QString path = platform::configFilePath(settings::kPreferencesFileName, true);
+    if (path.isEmpty())
+        return;
+    const int category = BtCategorie()->listIndex();
+    const int language = BtLangage()->listIndex();
+    const QString text = settings::formatPreferences(
+        category < 0 ? QString() : BtCategorie()->rowText(category),
+        language < 0 ? QString() : BtLangage()->rowText(language), ChPrefCar()->text());
+    platform::writeWholeFile(path, text.toUtf8());
+}
+
+void WColler::mPrefLanceur() {
+    const QString path = platform::configFilePath(settings::kLauncherFileName, true);
+    if (path.isEmpty())
+        return;
+    platform::writeWholeFile(path, QFile::encodeName(settings::shellQuoted(platform::applicationFolder())));
+}
+
+// ---- Menus
+
+bool WColler::isFrontWindow() const {
+    const QWidget* active = QApplication::activeWindow();
+    return !active || active == this;
+}
+
+void WColler::Event_EnableMenuItems() {
+    if (pTopParamOK)
+        MnParam()->setEnabled(true);
+}
+
+bool WColler::_MnParam_Action() {
+    if (isFrontWindow()) {
+        const QString companion = platform::childPath(platform::applicationFolder(), library::kCompanionName);
+        if (platform::exists(companion))
+            platform::launchApplication(companion);
+    }
+    return true;
+}
+
+bool WColler::_MnPPapier_Action() {
+    if (isFrontWindow())
+        ui::WPPapier::showViewer();
+    return true;
+}
+
+} // namespace app

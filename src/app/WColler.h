@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "ui/MainWindowLayout.h"
+
+class QAction;
+
+namespace ui {
+class MenuBar1;
+}
+
+namespace app {
+
+// The main window. Its methods carry the program's work; each one gathers the controls' state, calls the
+// rules of library/, output/ and settings/, and writes the controls back.
+class WColler : public QMainWindow {
+    Q_OBJECT
+public:
+    // The one main window, created (and opened) on first use.
+    static WColler* instance();
+    static bool exists();
+
+    WColler();
+    ~WColler() override;
+
+    // State record.
+    QString pCategorie;
+    QString pLangage;
+    bool pTopParamOK = false;
+    QString pTEXTEACOLLER;
+    QString pInitCat;
+    QString pInitLang;
+    QString pInitCar;
+
+    void mLectureGabarit(const QString& name);
+    void mAlimListeBox();
+    QString mPaletAjouteTexte(const QString& text) const;
+    void mCopier();
+    void mAlimListeCategorie();
+    void mAlimLangage();
+    void mPrefLanceur();
+    void mPrefSauvegarde();
+    void mPrefLecture();
+
+    // Controls, by name.
+    QLabel* tMargCobol() const { return c_.tMargCobol; }
+    ui::ObjectListBox* LbObjet() const { return c_.LbObjet; }
+    QPlainTextEdit* ChDisplay() const { return c_.ChDisplay; }
+    QPushButton* BtCopier() const { return c_.BtCopier; }
+    QGroupBox* GroupBox1() const { return c_.GroupBox1; }
+    ui::BtTAB* BtTAB(int index) const { return c_.BtTAB.at(index); }
+    QLabel* StaticText1() const { return c_.StaticText1; }
+    QCheckBox* BtPrefCar() const { return c_.BtPrefCar; }
+    QLineEdit* ChPrefCar() const { return c_.ChPrefCar; }
+    QGroupBox* GroupBox2() const { return c_.GroupBox2; }
+    QRadioButton* BtCR() const { return c_.BtCR; }
+    QRadioButton* BtCRLF() const { return c_.BtCRLF; }
+    QRadioButton* BtLF() const { return c_.BtLF; }
+    ui::PopupMenu* BtLangage() const { return c_.BtLangage; }
+    ui::PopupMenu* BtCategorie() const { return c_.BtCategorie; }
+    ui::LockedArea* contentArea() const { return area_; }
+
+    ui::MenuBar1* MenuBar1() const { return menuBar_; }
+    QAction* MnParam() const;
+
+    // Handlers.
+    void LbObjet_Open();
+    void LbObjet_Change();
+    void LbObjet_DoubleClick();
+    bool LbObjet_SortColumn(int column);
+    void BtCopier_Action();
+    void BtTAB_Action(int index);
+    void BtPrefCar_Action();
+    void ChPrefCar_TextChange();
+    void BtLangage_Open();
+    void BtLangage_Change();
+    void BtCategorie_Open();
+    void BtCategorie_Change();
+    void Event_Open();
+    void Event_Close();
+    void Event_MouseMove(int x, int y);
+    void Event_EnableMenuItems();
+    bool _MnParam_Action();
+    bool _MnPPapier_Action();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void wireEvents();
+    void reshape();
+    QString libraryRoot() const;
+    QString languageFolder() const;
+    bool isFrontWindow() const;
+
+    ui::MenuBar1* menuBar_;
+    ui::LockedArea* area_;
+    ui::WCollerControls c_;
+};
+
+} // namespace app

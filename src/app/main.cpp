@@ -1,0 +1,12 @@
+#include <memory>
+
+#include "app/App.h"
+#include "app/WColler.h"
+
+int main(int argc, char** argv) {
+    app::App application(argc, argv);
+    const std::unique_ptr<app::WColler> window(app::WColler::instance());
+    window->show();
+    application.Event_Open();
+    return application.exec();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Rules of the library tree: "Gabarit" / category / language / templates.
+namespace library {
+
+inline const QString kLibraryFolderName = QStringLiteral("Gabarit");
+inline const QString kCompanionName = QStringLiteral("Quipstack Param.app");
+
+// A category is a folder (a link to one counts) whose name does not begin with ".".
+bool isCategoryEntry(const QString& name, bool isFolder);
+
+// A language is any folder of a category, hidden ones included.
+bool isLanguageEntry(const QString& name, bool isFolder);
+
+// Categories whose name holds "Cobol" in any letter case show the column ruler.
+bool wantsCobolRuler(const QString& categoryName);
+
+// Names compared as every rule of the program compares them: letter case ignored.
+bool sameName(const QString& a, const QString& b);
+
+} // namespace library

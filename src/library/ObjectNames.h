@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Rules over the file names of a language folder: which ones are listed, in what order, under which text.
+// Positions in comments count characters from 1, as the names are described to library authors:
+// characters 1-4 are the sort key, 5 a hyphen, 6 to length-4 the title, the last 4 the extension.
+namespace library {
+
+inline const QString kSeparatorRowText = QStringLiteral("-----------------------------");
+
+struct ObjectRow {
+    QString text;     // what the list shows
+    QString fileName; // the whole entry name, kept out of sight for the reader
+    friend bool operator==(const ObjectRow& a, const ObjectRow& b) {
+        return a.text == b.text && a.fileName == b.fileName;
+    }
+};
+
+// Listed when character 5 is a hyphen; nothing else is tested.
+bool isListedName(const QString& name);
+
+// Characters 5-12 are eight hyphens: the list shows a separator row.
+bool isSeparatorRowName(const QString& name);
+
+// Characters 6-13 are eight hyphens: reading such an entry leaves the window title without an object title.
+bool isSeparatorTitleName(const QString& name);
+
+// The name without its first five and last four characters; empty for a name shorter than nine.
+QString objectTitle(const QString& name);
+
+// Letter case ignored, ties broken by code point so every platform gives one order.
+bool objectNameLess(const QString& a, const QString& b);
+
+// The rows of the list for the entries of a language folder, in listing order.
+QList<ObjectRow> objectRows(const QStringList& entryNames);
+
+} // namespace library

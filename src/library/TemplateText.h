@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The template file format: Windows-1252 text, any mix of CR LF, LF and CR line breaks, and two
+// placeholders matched in any letter case.
+namespace library {
+
+inline const QString kUserPlaceholder = QStringLiteral("<User>");
+inline const QString kUserValue = QStringLiteral("U19xxx");
+inline const QString kRecupPlaceholder = QStringLiteral("<Recup />");
+inline const QString kRecupShownAs = QStringLiteral("????");
+
+// Inside the window a line break is a single CR.
+QString toCrLineBreaks(QString text);
+
+QString fillUser(QString text);
+
+// What the display shows of a shaped text: the merge placeholder made visible.
+QString withRecupShown(QString text);
+
+// Decoded, CR line breaks, user filled: the text handed to the shaping.
+QString templateText(const QByteArray& fileBytes);
+
+// Only names beginning with "F" and ending in ".txt" (any letter case) are read.
+bool isReadableTemplateName(const QString& name);
+
+// The long version text alone, or followed by " : " and the object's title.
+QString windowTitleAfterReading(const QString& longVersion, const QString& name);
+
+} // namespace library

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace output {
+
+inline constexpr int kIndentStep = 3;
+inline constexpr int kLevelCount = 8;
+
+// Every line (the first, empty ones, and the empty last line after a final CR) gets the prefix, when on,
+// then 3 x level spaces, then its own text. Line breaks are single CRs on both sides.
+QString shapeText(const QString& text, int level, bool prefixOn, const QString& prefix);
+
+} // namespace output

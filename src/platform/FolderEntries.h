@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+struct FolderEntry {
+    QString name;
+    bool isFolder = false; // a link to a folder counts; a dangling link does not
+};
+
+// Entries of a folder in the order the file system gives them, without "." and "..". Empty when the
+// folder cannot be read.
+QList<FolderEntry> folderEntries(const QString& folder);
+
+// The same names without asking what each entry is: no per-entry status call.
+QStringList folderEntryNames(const QString& folder);
+
+bool exists(const QString& path);
+bool isFolder(const QString& path);
+
+// Creates one folder; a failure is the caller's to ignore.
+bool createFolder(const QString& path);
+
+// A path inside a folder, or empty when either part is empty (such an entry cannot be formed).
+QString childPath(const QString& folder, const QString& name);
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Starts an application with no arguments and without a shell, waiting for nothing. On macOS a bundle
+// is opened; elsewhere an executable file is run, or a folder's "AppRun" (the AppDir convention).
+// Returns false when nothing could be started.
+bool launchApplication(const QString& path);
+
+} // namespace platform

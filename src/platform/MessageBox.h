@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+// A modal message box with one OK button.
+void showMessage(QWidget* parent, const QString& text);
+
+// Tests watch the messages without a modal loop; an empty function restores the real box.
+using MessageHook = std::function<void(const QString&)>;
+void setMessageHook(MessageHook hook);
+
+} // namespace platform

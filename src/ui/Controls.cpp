@@ -1,0 +1,106 @@
+#include "ui/Controls.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+namespace ui {
+
+namespace {
+constexpr int kFileNameRole = Qt::UserRole;
+}
+
+PopupMenu::PopupMenu(QWidget* parent)
+    : QComboBox(parent) {
+    // With a placeholder set, QComboBox no longer selects row 0 by itself when the first row is added.
+    setPlaceholderText(QStringLiteral(" "));
+    connect(this, &QComboBox::currentIndexChanged, this, &PopupMenu::indexChanged);
+}
+
+void PopupMenu::setListIndex(int index) {
+    if (index != currentIndex())
+        setCurrentIndex(index);
+}
+
+void PopupMenu::deleteAllRows() {
+    clear();
+}
+
+void PopupMenu::indexChanged(int index) {
+    // QComboBox repeats -1 in some states after rows were removed; a repeat is no change.
+    if (index == lastIndex_)
+        return;
+    lastIndex_ = index;
+    emit change();
+}
+
+ObjectListBox::ObjectListBox(QWidget* parent)
+    : QTreeWidget(parent) {
+    setColumnCount(1);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true); // thousands of rows: no row is measured one by one
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setDragEnabled(false);
+    header()->setSectionsClickable(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(true);
+    setHeading(QString());
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &ObjectListBox::selectionMoved);
+}
+
+void ObjectListBox::setListIndex(int row) {
+    if (row < 0)
+        clearSelection();
+    else if (QTreeWidgetItem* item = topLevelItem(row))
+        setCurrentItem(item);
+}
+
+QString ObjectListBox::rowText(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->text(0) : QString();
+}
+
+QString ObjectListBox::rowFileName(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->data(0, kFileNameRole).toString() : QString();
+}
+
+void ObjectListBox::deleteAllRows() {
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+    }
+    selectionMoved();
+}
+
+void ObjectListBox::addRows(const QList<library::ObjectRow>& rows) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const library::ObjectRow& row : rows) {
+        auto* item = new QTreeWidgetItem(QStringList{row.text});
+        item->setData(0, kFileNameRole, row.fileName);
+        items.append(item);
+    }
+    addTopLevelItems(items);
+}
+
+void ObjectListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit doubleClick();
+}
+
+void ObjectListBox::selectionMoved() {
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    const int index = selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+    if (index == lastIndex_)
+        return;
+    lastIndex_ = index;
+    emit change();
+}
+
+} // namespace ui

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "library/ObjectNames.h"
+
+namespace ui {
+
+// A popup menu with the event model the window relies on: appending rows never selects one, a selection
+// set from code raises change() at once, inside the call, and setting the index it already has raises
+// nothing.
+class PopupMenu : public QComboBox {
+    Q_OBJECT
+public:
+    explicit PopupMenu(QWidget* parent);
+
+    int listIndex() const { return currentIndex(); }
+    void setListIndex(int index);
+    QString rowText(int row) const { return itemText(row); }
+    int rowCount() const { return count(); }
+    void addRow(const QString& text) { addItem(text); }
+    void deleteAllRows();
+
+signals:
+    void change();
+
+private:
+    void indexChanged(int index);
+    int lastIndex_ = -1;
+};
+
+// The object list: one visible column under a heading, the template's file name kept in each row.
+class ObjectListBox : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit ObjectListBox(QWidget* parent);
+
+    int listIndex() const { return lastIndex_; }
+    void setListIndex(int row);
+    int rowCount() const { return topLevelItemCount(); }
+    QString rowText(int row) const;
+    QString rowFileName(int row) const;
+    void setHeading(const QString& text) { headerItem()->setText(0, text); }
+    QString heading() const { return headerItem()->text(0); }
+    void deleteAllRows();
+    void addRows(const QList<library::ObjectRow>& rows);
+
+signals:
+    void change();      // the selected row changed, by the user or by emptying the list
+    void doubleClick(); // anywhere in the list, on a row or not
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void selectionMoved();
+    int lastIndex_ = -1;
+};
+
+// The indentation buttons are one class; each member knows its index.
+class BtTAB : public QRadioButton {
+    Q_OBJECT
+public:
+    BtTAB(int index, QWidget* parent)
+        : QRadioButton(parent)
+        , index_(index) {}
+    int index() const { return index_; }
+
+private:
+    int index_;
+};
+
+} // namespace ui

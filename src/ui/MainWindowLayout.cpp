@@ -1,0 +1,156 @@
+#include "ui/MainWindowLayout.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+
+#include "ui/Controls.h"
+#include "ui/MonoFont.h"
+
+namespace ui {
+
+QRect lockedRect(const QRect& design, int locks, QSize designSize, QSize size) {
+    const int dx = size.width() - designSize.width();
+    const int dy = size.height() - designSize.height();
+    QRect r = design;
+    if ((locks & LockLeft) && (locks & LockRight))
+        r.setWidth(design.width() + dx);
+    else if (locks & LockRight)
+        r.moveLeft(design.left() + dx);
+    if ((locks & LockTop) && (locks & LockBottom))
+        r.setHeight(design.height() + dy);
+    else if (locks & LockBottom)
+        r.moveTop(design.top() + dy);
+    return r;
+}
+
+LockedArea::LockedArea(QWidget* parent)
+    : QWidget(parent) {
+    setMinimumSize(kMinimumContentSize);
+    resize(kDesignContentSize);
+    setMaximumSize(32000, 32000);
+}
+
+void LockedArea::place(QWidget* control, const QRect& design, int locks) {
+    placed_.append({control, design, locks});
+    control->setGeometry(lockedRect(design, locks, kDesignContentSize, size()));
+}
+
+void LockedArea::resizeEvent(QResizeEvent* event) {
+    for (const Placed& p : std::as_const(placed_))
+        p.control->setGeometry(lockedRect(p.design, p.locks, kDesignContentSize, event->size()));
+}
+
+namespace {
+
+// Inside a group box a control keeps its offset; the boxes never change size.
+template <typename W> W* inBox(W* control, const QRect& offset) {
+    control->setGeometry(offset);
+    return control;
+}
+
+// Puts the ruler's first column exactly over the display's first text column.
+void alignRulerOverDisplay(QLabel* ruler, QPlainTextEdit* display, int rulerInset) {
+    const int frame = display->frameWidth();
+    qreal margin = display->document()->documentMargin();
+    if (frame + margin < rulerInset)
+        display->document()->setDocumentMargin(margin = rulerInset - frame);
+    ruler->setIndent(qRound(frame + margin) - rulerInset);
+}
+
+} // namespace
+
+WCollerControls buildMainWindowControls(LockedArea* area) {
+    WCollerControls c;
+    const QFont mono = monospacedFont();
+
+    c.tMargCobol = new QLabel(kCobolRuler, area);
+    c.tMargCobol->setObjectName(QStringLiteral("tMargCobol"));
+    c.tMargCobol->setFont(mono);
+    c.tMargCobol->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    c.tMargCobol->setMargin(0);
+    c.tMargCobol->setTextInteractionFlags(Qt::NoTextInteraction);
+    c.tMargCobol->hide();
+    area->place(c.tMargCobol, {249, 2, 453, 17}, LockLeft | LockTop | LockRight);
+
+    c.LbObjet = new ObjectListBox(area);
+    c.LbObjet->setObjectName(QStringLiteral("LbObjet"));
+    area->place(c.LbObjet, {20, 84, 213, 328}, LockLeft | LockTop | LockBottom);
+
+    c.ChDisplay = new QPlainTextEdit(area);
+    c.ChDisplay->setObjectName(QStringLiteral("ChDisplay"));
+    c.ChDisplay->setFont(mono);
+    c.ChDisplay->setReadOnly(true);
+    c.ChDisplay->setLineWrapMode(QPlainTextEdit::NoWrap);
+    c.ChDisplay->setTabChangesFocus(true);
+    c.ChDisplay->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    c.ChDisplay->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    c.ChDisplay->setUndoRedoEnabled(false);
+    area->place(c.ChDisplay, {245, 20, 457, 392}, LockLeft | LockTop | LockRight | LockBottom);
+    alignRulerOverDisplay(c.tMargCobol, c.ChDisplay, 249 - 245);
+
+    c.BtCopier = new QPushButton(QStringLiteral("Copier"), area);
+    c.BtCopier->setObjectName(QStringLiteral("BtCopier"));
+    c.BtCopier->setDefault(true);
+    c.BtCopier->setEnabled(false);
+    area->place(c.BtCopier, {599, 432, 103, 20}, LockRight | LockBottom);
+
+    c.GroupBox1 = new QGroupBox(area);
+    c.GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    area->place(c.GroupBox1, {20, 424, 332, 36}, LockLeft | LockBottom);
+
+    for (int i = 7; i >= 0; --i) {
+        auto* member = inBox(new BtTAB(i, c.GroupBox1), {75 + 22 * i, 7, 21, 20});
+        member->setObjectName(QStringLiteral("BtTAB%1").arg(i));
+        c.BtTAB[i] = member;
+    }
+    c.BtTAB[0]->setChecked(true);
+
+    c.StaticText1 = inBox(new QLabel(QStringLiteral("Indent. :"), c.GroupBox1), {9, 7, 57, 21});
+    c.StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    c.StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    c.BtPrefCar = inBox(new QCheckBox(c.GroupBox1), {263, 7, 21, 20});
+    c.BtPrefCar->setObjectName(QStringLiteral("BtPrefCar"));
+
+    c.ChPrefCar = inBox(new QLineEdit(QStringLiteral(")"), c.GroupBox1), {286, 7, 35, 22});
+    c.ChPrefCar->setObjectName(QStringLiteral("ChPrefCar"));
+    c.ChPrefCar->setAlignment(Qt::AlignCenter);
+    c.ChPrefCar->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    c.GroupBox2 = new QGroupBox(area);
+    c.GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    area->place(c.GroupBox2, {364, 424, 183, 36}, LockLeft | LockBottom);
+
+    c.BtCR = inBox(new QRadioButton(QStringLiteral("CR"), c.GroupBox2), {9, 7, 47, 20});
+    c.BtCR->setObjectName(QStringLiteral("BtCR"));
+    c.BtCRLF = inBox(new QRadioButton(QStringLiteral("CR+LF"), c.GroupBox2), {58, 7, 68, 20});
+    c.BtCRLF->setObjectName(QStringLiteral("BtCRLF"));
+    c.BtLF = inBox(new QRadioButton(QStringLiteral("LF"), c.GroupBox2), {130, 7, 47, 20});
+    c.BtLF->setObjectName(QStringLiteral("BtLF"));
+    c.BtCRLF->setChecked(true);
+
+    c.BtLangage = new PopupMenu(area);
+    c.BtLangage->setObjectName(QStringLiteral("BtLangage"));
+    area->place(c.BtLangage, {20, 52, 213, 20}, 0);
+
+    c.BtCategorie = new PopupMenu(area);
+    c.BtCategorie->setObjectName(QStringLiteral("BtCategorie"));
+    area->place(c.BtCategorie, {20, 20, 213, 20}, 0);
+
+    const QList<QWidget*> keyboardOrder = {
+        c.LbObjet,   c.ChDisplay, c.BtCopier, c.BtTAB[7], c.BtTAB[6],  c.BtTAB[5],
+        c.BtTAB[4],  c.BtTAB[3],  c.BtTAB[2], c.BtTAB[1], c.BtTAB[0],  c.BtPrefCar,
+        c.ChPrefCar, c.BtCR,      c.BtCRLF,   c.BtLF,     c.BtLangage, c.BtCategorie,
+    };
+    for (qsizetype i = 1; i < keyboardOrder.size(); ++i)
+        QWidget::setTabOrder(keyboardOrder[i - 1], keyboardOrder[i]);
+    return c;
+}
+
+} // namespace ui

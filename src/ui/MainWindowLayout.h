@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace ui {
+
+class BtTAB;
+class ObjectListBox;
+class PopupMenu;
+
+inline constexpr QSize kDesignContentSize{722, 473};
+inline constexpr QSize kMinimumContentSize{684, 369};
+
+inline const QString kCobolRuler =
+    QStringLiteral("....+.*A.1.B..+....2....+....3....+....4....+....5....+....6....+....7.");
+
+// The edges a control keeps its distance to when the window is resized.
+enum Lock { LockLeft = 1, LockTop = 2, LockRight = 4, LockBottom = 8 };
+
+// Where a control designed at `design` in a content area of `designSize` stands when the area is `size`:
+// locked to both sides it stretches, to the far side only it moves, to neither it stays.
+QRect lockedRect(const QRect& design, int locks, QSize designSize, QSize size);
+
+// The main window's content area: places its controls by their locks at every resize.
+class LockedArea : public QWidget {
+public:
+    explicit LockedArea(QWidget* parent = nullptr);
+    void place(QWidget* control, const QRect& design, int locks);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Placed {
+        QWidget* control;
+        QRect design;
+        int locks;
+    };
+    QList<Placed> placed_;
+};
+
+// The main window's controls, by the names the program gives them.
+struct WCollerControls {
+    QLabel* tMargCobol = nullptr;
+    ObjectListBox* LbObjet = nullptr;
+    QPlainTextEdit* ChDisplay = nullptr;
+    QPushButton* BtCopier = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    std::array<ui::BtTAB*, 8> BtTAB{};
+    QLabel* StaticText1 = nullptr;
+    QCheckBox* BtPrefCar = nullptr;
+    QLineEdit* ChPrefCar = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QRadioButton* BtCR = nullptr;
+    QRadioButton* BtCRLF = nullptr;
+    QRadioButton* BtLF = nullptr;
+    PopupMenu* BtLangage = nullptr;
+    PopupMenu* BtCategorie = nullptr;
+};
+
+// Creates the controls in their design order, with their design-time state and the keyboard order.
+WCollerControls buildMainWindowControls(LockedArea* area);
+
+} // namespace ui

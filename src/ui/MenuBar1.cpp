@@ -1,0 +1,100 @@
+#include "ui/MenuBar1.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace ui {
+
+namespace {
+
+// The platform's standard binding, or command-modifier + letter where the platform has none.
+QList<QKeySequence> standardOr(QKeySequence::StandardKey key, Qt::Key letter) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (keys.isEmpty())
+        keys.append(QKeySequence(Qt::CTRL | letter));
+    return keys;
+}
+
+} // namespace
+
+MenuBar1::MenuBar1(QWidget* parent)
+    : QMenuBar(parent) {
+    setObjectName(QStringLiteral("MenuBar1"));
+    Untitled0();
+    Untitled1();
+}
+
+QAction* MenuBar1::item(const QString& name) const {
+    return findChild<QAction*>(name);
+}
+
+QAction* MenuBar1::addNamed(QMenu* menu, const char* name, const QString& text,
+                            const QList<QKeySequence>& keys) {
+    QAction* action = text == QLatin1String("-") ? menu->addSeparator() : menu->addAction(text);
+    action->setParent(this);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcuts(keys);
+    return action;
+}
+
+void MenuBar1::Untitled0() {
+    fichier_ = addMenu(QStringLiteral("&Fichier"));
+    fichier_->setObjectName(QStringLiteral("FichierMenu"));
+    fichier_->menuAction()->setObjectName(QStringLiteral("FichierMenu"));
+
+    QAction* param = addNamed(fichier_, "MnParam", QStringLiteral("Paramètres"));
+    param->setEnabled(false);
+
+    QAction* quit =
+        addNamed(fichier_, "FileQuit", QStringLiteral("Quitter"), standardOr(QKeySequence::Quit, Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    quit->setShortcutContext(Qt::ApplicationShortcut); // the viewer window has no menu bar of its own
+    connect(quit, &QAction::triggered, this, [] {
+        // Closing every window first lets the main window save the preferences.
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+}
+
+void MenuBar1::addEditCommand(QMenu* menu, const char* name, const QString& text,
+                              const QList<QKeySequence>& keys, std::function<void(QLineEdit*)> onLine,
+                              std::function<void(QPlainTextEdit*)> onText) {
+    QAction* action = addNamed(menu, name, text, keys);
+    connect(action, &QAction::triggered, this, [onLine, onText] {
+        // The standard editing commands act on whichever text control has the keyboard focus.
+        QWidget* focus = QApplication::focusWidget();
+        if (auto* line = qobject_cast<QLineEdit*>(focus); line && onLine)
+            onLine(line);
+        else if (auto* area = qobject_cast<QPlainTextEdit*>(focus); area && onText)
+            onText(area);
+    });
+}
+
+void MenuBar1::Untitled1() {
+    edition_ = addMenu(QStringLiteral("Edition"));
+    edition_->setObjectName(QStringLiteral("EditionMenu"));
+    edition_->menuAction()->setObjectName(QStringLiteral("EditionMenu"));
+
+    addEditCommand(edition_, "EditUndo", QStringLiteral("Annuler"), standardOr(QKeySequence::Undo, Qt::Key_Z),
+                   std::mem_fn(&QLineEdit::undo), std::mem_fn(&QPlainTextEdit::undo));
+    addNamed(edition_, "UntitledMenu1", QStringLiteral("-"));
+    addEditCommand(edition_, "EditCut", QStringLiteral("Couper"), standardOr(QKeySequence::Cut, Qt::Key_X),
+                   std::mem_fn(&QLineEdit::cut), std::mem_fn(&QPlainTextEdit::cut));
+    addEditCommand(edition_, "EditCopy", QStringLiteral("&Copier"), standardOr(QKeySequence::Copy, Qt::Key_C),
+                   std::mem_fn(&QLineEdit::copy), std::mem_fn(&QPlainTextEdit::copy));
+    addEditCommand(edition_, "EditPaste", QStringLiteral("Coller"),
+                   standardOr(QKeySequence::Paste, Qt::Key_V), std::mem_fn(&QLineEdit::paste),
+                   std::mem_fn(&QPlainTextEdit::paste));
+    // The only editable text control is a line edit; the text areas are read-only.
+    addEditCommand(edition_, "EditClear", QStringLiteral("Effacer"), {}, std::mem_fn(&QLineEdit::del),
+                   nullptr);
+    addNamed(edition_, "UntitledMenu0", QStringLiteral("-"));
+    addEditCommand(edition_, "EditSelectAll", QStringLiteral("Tout Sélectionner"),
+                   standardOr(QKeySequence::SelectAll, Qt::Key_A), std::mem_fn(&QLineEdit::selectAll),
+                   std::mem_fn(&QPlainTextEdit::selectAll));
+    addNamed(edition_, "UntitledSeparator", QStringLiteral("-"));
+    addNamed(edition_, "MnPPapier", QStringLiteral("Afficher le Presse-papier..."));
+}
+
+} // namespace ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <QMenuBar>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+
+namespace ui {
+
+// "&Fichier" and "Edition". Every item carries the name the program finds it by as its object name.
+class MenuBar1 : public QMenuBar {
+    Q_OBJECT
+public:
+    explicit MenuBar1(QWidget* parent = nullptr);
+
+    // Looks an item up by its name; null when there is none.
+    QAction* item(const QString& name) const;
+    QMenu* FichierMenu() const { return fichier_; }
+    QMenu* EditionMenu() const { return edition_; }
+
+private:
+    void Untitled0();
+    void Untitled1();
+    QAction* addNamed(QMenu* menu, const char* name, const QString& text,
+                      const QList<QKeySequence>& keys = {});
+    void addEditCommand(QMenu* menu, const char* name, const QString& text, const QList<QKeySequence>& keys,
+                        std::function<void(QLineEdit*)> onLine, std::function<void(QPlainTextEdit*)> onText);
+
+    QMenu* fichier_ = nullptr;
+    QMenu* edition_ = nullptr;
+};
+
+} // namespace ui
