@@ -1,0 +1,171 @@
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "app/WColler.h"
+#include "support/Sandbox.h"
+#include "ui/Controls.h"
+
+// The copy command through the real window and the clipboard of this process.
+class Copy : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void copiesWithTheChosenEnding_data();
+    void copiesWithTheChosenEnding();
+    void mergeModeTakesTheFormerClipboardText();
+    void mergeWithAPictureOnTheClipboardRemovesThePlaceholder();
+    void doubleClickReadsAgainAndCopies();
+    void doubleClickOnNothingCopiesTheLastTemplate();
+    void doubleClickBeforeAnyReadCopiesEmptyText();
+    void returnPressesCopyOnlyWhileEnabled();
+    void captionFollowsAltAtPointerMoves();
+    void copyUsesTheCaptionNotTheKey();
+
+private:
+    std::unique_ptr<Sandbox> s;
+    std::unique_ptr<app::WColler> w;
+    static QString clipboard() { return QGuiApplication::clipboard()->text(); }
+    void selectRow(int row) { w->LbObjet()->setListIndex(row); }
+    void moveWithAlt(bool alt);
+};
+
+void Copy::init() {
+    s = std::make_unique<Sandbox>();
+    s->writeFile("Gabarit/Cobol/Batch/F010-Trace.txt", cp1252Template("DISPLAY <Recup />\n<User>"));
+    s->writeFile("Gabarit/Cobol/Batch/F020-Simple.txt", cp1252Template("A\nB"));
+    w = s->open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QGuiApplication::clipboard()->setText("former");
+}
+
+void Copy::cleanup() {
+    w.reset();
+    s.reset();
+}
+
+void Copy::copiesWithTheChosenEnding_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("CR") << "BtCR"
+                        << "DISPLAY \rU19xxx";
+    QTest::newRow("CR+LF") << "BtCRLF"
+                           << "DISPLAY \r\nU19xxx";
+    QTest::newRow("LF") << "BtLF"
+                        << "DISPLAY \nU19xxx";
+}
+
+void Copy::copiesWithTheChosenEnding() {
+    QFETCH(QString, button);
+    QFETCH(QString, copied);
+    QTest::mouseClick(w->findChild<QRadioButton*>(button), Qt::LeftButton);
+    selectRow(0);
+    QTest::mouseClick(w->BtCopier(), Qt::LeftButton);
+    QCOMPARE(clipboard(), copied);
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("DISPLAY <Recup />\rU19xxx"));
+}
+
+void Copy::mergeModeTakesTheFormerClipboardText() {
+    QTest::mouseClick(w->BtCRLF(), Qt::LeftButton);
+    selectRow(0);
+    QGuiApplication::clipboard()->setText("WS-ZONE\nWS-I");
+    w->BtCopier()->setText("Copier + pp");
+    w->BtCopier()->click();
+    QCOMPARE(clipboard(), QStringLiteral("DISPLAY WS-ZONE\nWS-I\r\nU19xxx"));
+}
+
+void Copy::mergeWithAPictureOnTheClipboardRemovesThePlaceholder() {
+    selectRow(0);
+    auto* picture = new QMimeData;
+    picture->setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    w->BtCopier()->setText("Copier + pp");
+    w->BtCopier()->click();
+    QCOMPARE(clipboard(), QStringLiteral("DISPLAY \rU19xxx"));
+}
+
+void Copy::doubleClickReadsAgainAndCopies() {
+    const QRect row = w->LbObjet()->visualItemRect(w->LbObjet()->topLevelItem(1));
+    QTest::mouseClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(w->LbObjet()->listIndex(), 1);
+    s->writeFile("Gabarit/Cobol/Batch/F020-Simple.txt", "changed");
+    QTest::mouseDClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(clipboard(), QStringLiteral("changed"));
+}
+
+void Copy::doubleClickOnNothingCopiesTheLastTemplate() {
+    selectRow(1);
+    selectRow(-1);
+    w->LbObjet_DoubleClick();
+    QVERIFY(w->ChDisplay()->toPlainText().isEmpty());
+    QCOMPARE(clipboard(), QStringLiteral("A\rB"));
+}
+
+void Copy::doubleClickBeforeAnyReadCopiesEmptyText() {
+    const QPoint below(20, w->LbObjet()->viewport()->height() - 5);
+    QTest::mouseClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, below);
+    QTest::mouseDClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(w->LbObjet()->listIndex(), -1);
+    QCOMPARE(clipboard(), QString());
+}
+
+void Copy::returnPressesCopyOnlyWhileEnabled() {
+    int presses = 0;
+    connect(w->BtCopier(), &QPushButton::clicked, this, [&] { ++presses; });
+    w->ChPrefCar()->setFocus();
+    QTest::keyClick(w->ChPrefCar(), Qt::Key_Return);
+    QCOMPARE(presses, 0);
+    QCOMPARE(clipboard(), QStringLiteral("former"));
+
+    selectRow(1);
+    for (QWidget* from : {static_cast<QWidget*>(w->ChPrefCar()), static_cast<QWidget*>(w->LbObjet()),
+                          static_cast<QWidget*>(w->ChDisplay()), static_cast<QWidget*>(w->BtTAB(3)),
+                          static_cast<QWidget*>(w->BtCopier()), static_cast<QWidget*>(w->BtCategorie())}) {
+        from->setFocus();
+        QGuiApplication::clipboard()->setText("former");
+        const int before = presses;
+        QTest::keyClick(from, Qt::Key_Return);
+        QTest::keyClick(from, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY2(presses == before + 2, qPrintable(from->objectName()));
+        QCOMPARE(clipboard(), QStringLiteral("A\rB"));
+    }
+}
+
+void Copy::moveWithAlt(bool alt) {
+    if (alt)
+        QTest::keyPress(w.get(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::mouseMove(w->ChDisplay()->viewport(), QPoint(30, 30));
+    QTest::mouseMove(w->ChDisplay()->viewport(), QPoint(40, 35));
+    if (alt)
+        QTest::keyRelease(w.get(), Qt::Key_Alt, Qt::NoModifier);
+}
+
+void Copy::captionFollowsAltAtPointerMoves() {
+    QTest::keyPress(w.get(), Qt::Key_Alt, Qt::AltModifier);
+    QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier"));
+    QTest::mouseMove(w->LbObjet()->viewport(), QPoint(10, 10));
+    QTest::mouseMove(w->LbObjet()->viewport(), QPoint(12, 14));
+    QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier + pp"));
+    QTest::keyRelease(w.get(), Qt::Key_Alt, Qt::NoModifier);
+    QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier + pp"));
+    moveWithAlt(false);
+    QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier"));
+}
+
+void Copy::copyUsesTheCaptionNotTheKey() {
+    selectRow(0);
+    moveWithAlt(true); // released without a further move: the caption stays
+    QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier + pp"));
+    w->BtCopier()->click();
+    QCOMPARE(clipboard(), QStringLiteral("DISPLAY former\rU19xxx"));
+}
+
+QTEST_MAIN(Copy)
+#include "tst_copy.moc"

@@ -1,0 +1,154 @@
+#include <QStringDecoder>
+#include <QtTest>
+
+#include "library/LibraryFolders.h"
+#include "library/ObjectNames.h"
+#include "library/TemplateText.h"
+#include "library/Windows1252.h"
+
+using library::ObjectRow;
+
+class LibraryRules : public QObject {
+    Q_OBJECT
+private slots:
+    void objectRows_data();
+    void objectRows();
+    void sortIgnoresCaseAndBreaksTiesByCodePoint();
+    void titleAfterReading_data();
+    void titleAfterReading();
+    void readableNames_data();
+    void readableNames();
+    void libraryEntries();
+    void decodesEveryByteAsCodePage1252();
+    void templateTextIsTheSameWhateverTheLineBreaks();
+    void placeholdersInAnyCaseEveryOccurrence();
+};
+
+void LibraryRules::objectRows_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QList<ObjectRow>>("rows");
+    const QString sep = library::kSeparatorRowText;
+    QTest::newRow("the key decides, not the title")
+        << QStringList{"F200-Alpha.txt", "F100-Zeta.txt"}
+        << QList<ObjectRow>{{"Zeta", "F100-Zeta.txt"}, {"Alpha", "F200-Alpha.txt"}};
+    QTest::newRow("eight hyphens make a separator, seven do not")
+        << QStringList{"F060-------.txt", "F050--------.txt"}
+        << QList<ObjectRow>{{sep, "F050--------.txt"}, {"------", "F060-------.txt"}};
+    QTest::newRow("a folder named like a template loses its last four characters")
+        << QStringList{"F030-Divers"} << QList<ObjectRow>{{"Di", "F030-Divers"}};
+    QTest::newRow("nine characters give an empty row")
+        << QStringList{"F010-.txt"} << QList<ObjectRow>{{"", "F010-.txt"}};
+    QTest::newRow("shorter than nine gives an empty row, not a crash")
+        << QStringList{"F01-", "F010-", "F010-a"} << QList<ObjectRow>{{"", "F010-"}, {"", "F010-a"}};
+    QTest::newRow("no hyphen in fifth position is not listed")
+        << QStringList{".DS_Store", "F010_Essai.txt", "README", "", "0010-Essai.txt"}
+        << QList<ObjectRow>{{"Essai", "0010-Essai.txt"}};
+    QTest::newRow("any extension is dropped, accents kept")
+        << QStringList{"F010-Lecture fichier.txt", "F020-Évaluer.cbl"}
+        << QList<ObjectRow>{{"Lecture fichier", "F010-Lecture fichier.txt"}, {"Évaluer", "F020-Évaluer.cbl"}};
+}
+
+void LibraryRules::objectRows() {
+    QFETCH(QStringList, entries);
+    QFETCH(QList<ObjectRow>, rows);
+    const QList<ObjectRow> got = library::objectRows(entries);
+    QCOMPARE(got.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(got[i].text, rows[i].text);
+        QCOMPARE(got[i].fileName, rows[i].fileName);
+    }
+}
+
+void LibraryRules::sortIgnoresCaseAndBreaksTiesByCodePoint() {
+    const QStringList entries{"f200-b.txt", "F100-x.txt", "F200-B.txt", "F200-a.txt"};
+    QStringList order;
+    for (const ObjectRow& row : library::objectRows(entries))
+        order << row.fileName;
+    QCOMPARE(order, (QStringList{"F100-x.txt", "F200-a.txt", "F200-B.txt", "f200-b.txt"}));
+}
+
+void LibraryRules::titleAfterReading_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("object") << "F010-Lecture fichier.txt"
+                            << "Q 1 : Lecture fichier";
+    QTest::newRow("nine hyphens: separator") << "F050---------.txt"
+                                             << "Q 1";
+    QTest::newRow("eight hyphens: seven shown") << "F050--------.txt"
+                                                << "Q 1 : -------";
+    QTest::newRow("nine characters") << "F010-.txt"
+                                     << "Q 1 : ";
+    QTest::newRow("short name") << "F.txt"
+                                << "Q 1 : ";
+}
+
+void LibraryRules::titleAfterReading() {
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QCOMPARE(library::windowTitleAfterReading("Q 1", name), title);
+}
+
+void LibraryRules::readableNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("template") << "F010-A.txt" << true;
+    QTest::newRow("letter case ignored") << "f010-A.TXT" << true;
+    QTest::newRow("digit first") << "0010-Essai.txt" << false;
+    QTest::newRow("other extension") << "F010-A.cbl" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void LibraryRules::readableNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, readable);
+    QCOMPARE(library::isReadableTemplateName(name), readable);
+}
+
+void LibraryRules::libraryEntries() {
+    QVERIFY(library::isCategoryEntry("Cobol", true));
+    QVERIFY(!library::isCategoryEntry(".svn", true));
+    QVERIFY(!library::isCategoryEntry("notes.txt", false));
+    QVERIFY(library::isLanguageEntry(".hidden", true));
+    QVERIFY(!library::isLanguageEntry("IBM.txt", false));
+    for (const char* ruler : {"Cobol", "COBOL 85", "MicroCobol"})
+        QVERIFY2(library::wantsCobolRuler(ruler), ruler);
+    for (const char* plain : {"Scripts", "Web", "Cob ol"})
+        QVERIFY2(!library::wantsCobolRuler(plain), plain);
+}
+
+void LibraryRules::decodesEveryByteAsCodePage1252() {
+    QByteArray all(256, 0);
+    for (int b = 0; b < 256; ++b)
+        all[b] = char(b);
+    const QString text = library::decodeWindows1252(all);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(text.at(0x80), QChar(0x20AC));
+    QCOMPARE(text.at(0x92), QChar(0x2019));
+    QCOMPARE(text.at(0x9F), QChar(0x0178));
+    for (int undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        QCOMPARE(text.at(undefined), QChar(undefined));
+    QCOMPARE(text.at(0xE9), QChar(0xE9));
+
+    QStringDecoder reference("windows-1252");
+    if (!reference.isValid())
+        QSKIP("this Qt has no code page 1252 decoder to compare with");
+    QCOMPARE(text, QString(reference.decode(all)));
+}
+
+void LibraryRules::templateTextIsTheSameWhateverTheLineBreaks() {
+    const QString expected = QStringLiteral("A\r\rB\r");
+    for (const QByteArray& file : {QByteArray("A\r\n\r\nB\r\n"), QByteArray("A\n\nB\n"),
+                                   QByteArray("A\r\rB\r"), QByteArray("A\r\n\nB\r")})
+        QCOMPARE(library::templateText(file), expected);
+    QCOMPARE(library::templateText("no final break"), QStringLiteral("no final break"));
+    QCOMPARE(library::templateText(""), QString());
+}
+
+void LibraryRules::placeholdersInAnyCaseEveryOccurrence() {
+    QCOMPARE(library::templateText("<user> <USER> <User><uSeR>"),
+             QStringLiteral("U19xxx U19xxx U19xxxU19xxx"));
+    QCOMPARE(library::withRecupShown("a<Recup />b<RECUP />c<Recup/>"), QStringLiteral("a????b????c<Recup/>"));
+}
+
+QTEST_GUILESS_MAIN(LibraryRules)
+#include "tst_library_rules.moc"

@@ -1,0 +1,175 @@
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "app/WColler.h"
+#include "support/Sandbox.h"
+#include "ui/Controls.h"
+#include "Version.h"
+
+// Geometry, initial state and keyboard order of the main window.
+class MainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void geometry_data();
+    void geometry();
+    void cannotBeMadeSmallerThanTheMinimum();
+    void openingState();
+    void tabOrder();
+    void radioGroupsAreIndependent();
+    void rulerColumnsStandOverTheDisplayColumns();
+
+private:
+    std::unique_ptr<Sandbox> sandbox;
+    std::unique_ptr<app::WColler> w;
+    QRect rectOf(const QString& name) const;
+};
+
+void MainWindow::init() {
+    sandbox = std::make_unique<Sandbox>();
+    w = sandbox->open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+}
+
+void MainWindow::cleanup() {
+    w.reset();
+    sandbox.reset();
+}
+
+// A control's rectangle in the content area's coordinates.
+QRect MainWindow::rectOf(const QString& name) const {
+    auto* control = w->findChild<QWidget*>(name);
+    if (!control)
+        qFatal("no control %s", qPrintable(name));
+    return QRect(control->mapTo(w->contentArea(), QPoint(0, 0)), control->size());
+}
+
+void MainWindow::geometry_data() {
+    QTest::addColumn<QSize>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    const QSize design(722, 473), minimum(684, 369);
+    const QList<std::pair<QString, QRect>> atDesign = {
+        {"tMargCobol", {249, 2, 453, 17}},  {"LbObjet", {20, 84, 213, 328}},
+        {"ChDisplay", {245, 20, 457, 392}}, {"BtCopier", {599, 432, 103, 20}},
+        {"GroupBox1", {20, 424, 332, 36}},  {"BtTAB7", {249, 431, 21, 20}},
+        {"BtTAB0", {95, 431, 21, 20}},      {"StaticText1", {29, 431, 57, 21}},
+        {"BtPrefCar", {283, 431, 21, 20}},  {"ChPrefCar", {306, 431, 35, 22}},
+        {"GroupBox2", {364, 424, 183, 36}}, {"BtCR", {373, 431, 47, 20}},
+        {"BtCRLF", {422, 431, 68, 20}},     {"BtLF", {494, 431, 47, 20}},
+        {"BtLangage", {20, 52, 213, 20}},   {"BtCategorie", {20, 20, 213, 20}},
+    };
+    for (const auto& [name, rect] : atDesign)
+        QTest::addRow("design %s", qPrintable(name)) << design << name << rect;
+    const QList<std::pair<QString, QRect>> atMinimum = {
+        {"tMargCobol", {249, 2, 415, 17}},  {"LbObjet", {20, 84, 213, 224}},
+        {"ChDisplay", {245, 20, 419, 288}}, {"BtCopier", {561, 328, 103, 20}},
+        {"GroupBox1", {20, 320, 332, 36}},  {"BtTAB3", {161, 327, 21, 20}},
+        {"ChPrefCar", {306, 327, 35, 22}},  {"GroupBox2", {364, 320, 183, 36}},
+        {"BtLF", {494, 327, 47, 20}},       {"BtLangage", {20, 52, 213, 20}},
+        {"BtCategorie", {20, 20, 213, 20}},
+    };
+    for (const auto& [name, rect] : atMinimum)
+        QTest::addRow("minimum %s", qPrintable(name)) << minimum << name << rect;
+    // Larger than designed: the margins to the right and bottom edges stay.
+    QTest::newRow("large ChDisplay") << QSize(1000, 700) << "ChDisplay" << QRect(245, 20, 735, 619);
+    QTest::newRow("large BtCopier") << QSize(1000, 700) << "BtCopier" << QRect(877, 659, 103, 20);
+    QTest::newRow("large GroupBox2") << QSize(1000, 700) << "GroupBox2" << QRect(364, 651, 183, 36);
+}
+
+void MainWindow::geometry() {
+    QFETCH(QSize, content);
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    w->resize(w->size() - w->contentArea()->size() + content);
+    QTRY_COMPARE(w->contentArea()->size(), content);
+    QCOMPARE(rectOf(name), rect);
+}
+
+void MainWindow::cannotBeMadeSmallerThanTheMinimum() {
+    w->resize(10, 10);
+    QTRY_COMPARE(w->contentArea()->size(), QSize(684, 369));
+}
+
+void MainWindow::openingState() {
+    QCOMPARE(w->contentArea()->size(), QSize(722, 473));
+    QVERIFY(w->BtCR()->isChecked());
+    QVERIFY(!w->BtCRLF()->isChecked());
+    QVERIFY(!w->BtLF()->isChecked());
+    QVERIFY(w->BtTAB(0)->isChecked());
+    for (int i = 1; i < 8; ++i)
+        QVERIFY(!w->BtTAB(i)->isChecked());
+    QVERIFY(!w->BtPrefCar()->isChecked());
+    QCOMPARE(w->ChPrefCar()->text(), QStringLiteral(")"));
+    QVERIFY(!w->BtCopier()->isEnabled());
+    QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Quipstack %1").arg(QUIPSTACK_VERSION_STRING));
+    QCOMPARE(w->windowTitle(), QString::fromUtf8(app::kLongVersion));
+    QVERIFY(w->tMargCobol()->isHidden());
+    QVERIFY(w->ChDisplay()->isReadOnly());
+    QCOMPARE(w->ChDisplay()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(w->StaticText1()->text(), QStringLiteral("Indent. :"));
+    QVERIFY(w->GroupBox1()->title().isEmpty());
+    QVERIFY(QFontInfo(w->ChDisplay()->font()).fixedPitch());
+    QCOMPARE(w->tMargCobol()->font(), w->ChDisplay()->font());
+}
+
+void MainWindow::tabOrder() {
+    const QList<QWidget*> expected = {
+        w->LbObjet(),   w->ChDisplay(), w->BtCopier(), w->BtTAB(7), w->BtTAB(6),    w->BtTAB(5),
+        w->BtTAB(4),    w->BtTAB(3),    w->BtTAB(2),   w->BtTAB(1), w->BtTAB(0),    w->BtPrefCar(),
+        w->ChPrefCar(), w->BtCR(),      w->BtCRLF(),   w->BtLF(),   w->BtLangage(), w->BtCategorie(),
+    };
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QWidget* next = expected[i - 1]->nextInFocusChain();
+        while (next && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next ? next->objectName() : QString(), expected[i]->objectName());
+    }
+}
+
+void MainWindow::radioGroupsAreIndependent() {
+    QTest::mouseClick(w->BtTAB(5), Qt::LeftButton);
+    QVERIFY(w->BtTAB(5)->isChecked());
+    QVERIFY(!w->BtTAB(0)->isChecked());
+    QVERIFY(w->BtCR()->isChecked());
+    QTest::mouseClick(w->BtLF(), Qt::LeftButton);
+    QVERIFY(w->BtLF()->isChecked());
+    QVERIFY(!w->BtCR()->isChecked());
+    QVERIFY(w->BtTAB(5)->isChecked());
+}
+
+void MainWindow::rulerColumnsStandOverTheDisplayColumns() {
+    w->ChDisplay()->setPlainText(QString(71, 'X'));
+    const QFontMetrics metrics(w->tMargCobol()->font());
+    const QString ruler = w->tMargCobol()->text();
+    QCOMPARE(ruler.size(), 71);
+    for (int column : {1, 7, 8, 12, 72 - 1}) {
+        QTextCursor cursor(w->ChDisplay()->document());
+        cursor.setPosition(column - 1);
+        const int displayX =
+            w->ChDisplay()->viewport()->mapTo(w.get(), w->ChDisplay()->cursorRect(cursor).topLeft()).x();
+        const int rulerX =
+            w->tMargCobol()
+                ->mapTo(w.get(), QPoint(w->tMargCobol()->contentsRect().left() + w->tMargCobol()->indent() +
+                                            metrics.horizontalAdvance(ruler.left(column - 1)),
+                                        0))
+                .x();
+        QVERIFY2(qAbs(displayX - rulerX) <= 1,
+                 qPrintable(QStringLiteral("column %1: display at %2, ruler at %3")
+                                .arg(column)
+                                .arg(displayX)
+                                .arg(rulerX)));
+    }
+}
+
+QTEST_MAIN(MainWindow)
+#include "tst_main_window.moc"

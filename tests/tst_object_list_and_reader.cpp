@@ -1,0 +1,271 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/WColler.h"
+#include "support/Sandbox.h"
+#include "ui/Controls.h"
+#include "Version.h"
+
+// The object list, the template reader and the reshaping, through the real window.
+class ObjectListAndReader : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void listsTheLanguageFolder();
+    void hiddenLanguageFolderListsNothing();
+    void headingClickNeverResorts();
+    void selectingReadsShapesAndShows();
+    void sameTextWhateverTheLineBreaks();
+    void bytes128To159AreCodePage1252();
+    void emptyAndFinalBreakFiles();
+    void titleCases_data();
+    void titleCases();
+    void nameFailingTheTestsKeepsThePreviousTemplate();
+    void missingLanguageFolderShowsTheMessageAtEveryAttempt();
+    void unreadableEntryIsSilent();
+    void reshapeReadsTheFileAgain();
+    void reshapeWithoutSelectionEmptiesTheDisplay();
+    void rebuildDropsTheSelection();
+
+private:
+    void openWith(const QMap<QString, QByteArray>& templates);
+    int rowOf(const QString& fileName) const;
+    void select(const QString& fileName);
+    QString shown() const;
+
+    std::unique_ptr<Sandbox> s;
+    std::unique_ptr<app::WColler> w;
+    const QString lang = QStringLiteral("Gabarit/Cobol/Batch/");
+    const QString longVersion = QString::fromUtf8(app::kLongVersion);
+};
+
+void ObjectListAndReader::init() {
+    s = std::make_unique<Sandbox>();
+}
+
+void ObjectListAndReader::cleanup() {
+    w.reset();
+    s.reset();
+}
+
+void ObjectListAndReader::openWith(const QMap<QString, QByteArray>& templates) {
+    s->makeFolders(lang);
+    for (auto it = templates.cbegin(); it != templates.cend(); ++it)
+        s->writeFile(lang + it.key(), it.value());
+    w = s->open();
+}
+
+int ObjectListAndReader::rowOf(const QString& fileName) const {
+    for (int row = 0; row < w->LbObjet()->rowCount(); ++row)
+        if (w->LbObjet()->rowFileName(row) == fileName)
+            return row;
+    return -1;
+}
+
+void ObjectListAndReader::select(const QString& fileName) {
+    const int row = rowOf(fileName);
+    QVERIFY2(row >= 0, qPrintable(fileName));
+    w->LbObjet()->setListIndex(row);
+}
+
+// The display shows CR line breaks as paragraphs; give them back as CRs.
+QString ObjectListAndReader::shown() const {
+    return w->ChDisplay()->toPlainText().replace('\n', '\r');
+}
+
+void ObjectListAndReader::listsTheLanguageFolder() {
+    openWith({{"F200-Alpha.txt", "a"}, {"F100-Zeta.txt", "z"}, {"F050--------.txt", ""}, {".DS_Store", ""}});
+    s->makeFolders(lang + "F030-Divers");
+    w->BtLangage()->setListIndex(-1);
+    w->BtLangage()->setListIndex(0);
+    QCOMPARE(w->LbObjet()->heading(), QStringLiteral("Cobol - Batch"));
+    QStringList texts, files;
+    for (int row = 0; row < w->LbObjet()->rowCount(); ++row) {
+        texts << w->LbObjet()->rowText(row);
+        files << w->LbObjet()->rowFileName(row);
+    }
+    QCOMPARE(texts, (QStringList{"Di", QString(29, '-'), "Zeta", "Alpha"}));
+    QCOMPARE(files, (QStringList{"F030-Divers", "F050--------.txt", "F100-Zeta.txt", "F200-Alpha.txt"}));
+    QCOMPARE(w->LbObjet()->listIndex(), -1);
+    QCOMPARE(w->LbObjet()->columnCount(), 1);
+}
+
+void ObjectListAndReader::hiddenLanguageFolderListsNothing() {
+    s->makeFolders("Gabarit/Cobol/.cache");
+    s->writeFile("Gabarit/Cobol/.cache/F010-A.txt", "a");
+    w = s->open();
+    QCOMPARE(w->pLangage, QStringLiteral(".cache"));
+    QCOMPARE(w->LbObjet()->rowCount(), 0);
+    QVERIFY(w->LbObjet()->heading().isEmpty());
+}
+
+void ObjectListAndReader::headingClickNeverResorts() {
+    openWith({{"F200-A.txt", "a"}, {"F100-B.txt", "b"}});
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTest::mouseClick(w->LbObjet()->header()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+    QCOMPARE(w->LbObjet()->rowText(0), QStringLiteral("B"));
+    QCOMPARE(w->LbObjet()->rowText(1), QStringLiteral("A"));
+    QVERIFY(w->LbObjet_SortColumn(0));
+}
+
+void ObjectListAndReader::selectingReadsShapesAndShows() {
+    openWith({{"F010-Lecture fichier.txt", cp1252Template("* <user>\nDISPLAY <Recup />\n")}});
+    QVERIFY(!w->BtCopier()->isEnabled());
+    select("F010-Lecture fichier.txt");
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("* U19xxx\rDISPLAY <Recup />\r"));
+    QCOMPARE(shown(), QStringLiteral("* U19xxx\rDISPLAY ????\r"));
+    QCOMPARE(w->windowTitle(), longVersion + " : Lecture fichier");
+    QVERIFY(w->BtCopier()->isEnabled());
+    QVERIFY(s->messages.isEmpty());
+}
+
+void ObjectListAndReader::sameTextWhateverTheLineBreaks() {
+    openWith({{"F010-CRLF.txt", "A\r\nB\r\n"}, {"F020-LF.txt", "A\nB\n"}, {"F030-CR.txt", "A\rB\r"}});
+    for (const char* name : {"F010-CRLF.txt", "F020-LF.txt", "F030-CR.txt"}) {
+        select(name);
+        QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("A\rB\r"));
+        QCOMPARE(shown(), QStringLiteral("A\rB\r"));
+    }
+}
+
+void ObjectListAndReader::bytes128To159AreCodePage1252() {
+    openWith({{"F010-Euro.txt", QByteArray("\x80 \x92 \x9c \xe9")}});
+    select("F010-Euro.txt");
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("€ ’ œ é"));
+}
+
+void ObjectListAndReader::emptyAndFinalBreakFiles() {
+    openWith({{"F010-Vide.txt", ""}, {"F020-Fin.txt", "A\r\n"}});
+    w->BtTAB(1)->click();
+    w->BtPrefCar()->click();
+    select("F010-Vide.txt");
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral(")   "));
+    select("F020-Fin.txt");
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral(")   A\r)   "));
+}
+
+void ObjectListAndReader::titleCases_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("object") << "F010-Lecture fichier.txt"
+                            << " : Lecture fichier";
+    QTest::newRow("nine hyphens: separator") << "F050---------.txt"
+                                             << "";
+    QTest::newRow("eight hyphens: seven shown") << "F050--------.txt"
+                                                << " : -------";
+    QTest::newRow("nine characters") << "F010-.txt"
+                                     << " : ";
+}
+
+void ObjectListAndReader::titleCases() {
+    QFETCH(QString, name);
+    QFETCH(QString, suffix);
+    openWith({{name, "x"}});
+    select(name);
+    QCOMPARE(w->windowTitle(), longVersion + suffix);
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("x"));
+}
+
+void ObjectListAndReader::nameFailingTheTestsKeepsThePreviousTemplate() {
+    openWith({{"F010-Bon.txt", "bon"}, {"0010-Essai.txt", "essai"}, {"F020-Autre.cbl", "cbl"}});
+    select("F010-Bon.txt");
+    for (const char* name : {"0010-Essai.txt", "F020-Autre.cbl"}) {
+        select(name);
+        QCOMPARE(w->windowTitle(), longVersion);
+        QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));
+        QCOMPARE(shown(), QStringLiteral("bon"));
+        QVERIFY(w->BtCopier()->isEnabled());
+    }
+    QVERIFY(s->messages.isEmpty());
+}
+
+void ObjectListAndReader::missingLanguageFolderShowsTheMessageAtEveryAttempt() {
+    openWith({{"F010-A.txt", "a"}, {"F020-B.txt", "b"}});
+    select("F010-A.txt");
+    QVERIFY(QDir(s->library() + "/Cobol/Batch").removeRecursively());
+    select("F020-B.txt");
+    QCOMPARE(s->messages, QStringList{"Gabarit non trouvé !"});
+    QCOMPARE(w->windowTitle(), longVersion);
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("a"));
+    QCOMPARE(shown(), QStringLiteral("a"));
+    QVERIFY(w->BtCopier()->isEnabled());
+    QTest::keyClick(w->ChPrefCar(), Qt::Key_X);
+    QTest::keyClick(w->ChPrefCar(), Qt::Key_Y);
+    QCOMPARE(s->messages.size(), 3);
+}
+
+void ObjectListAndReader::unreadableEntryIsSilent() {
+    openWith({{"F010-A.txt", "a"}});
+    s->makeFolders(lang + "F020-Dossier.txt");
+    w->BtLangage()->setListIndex(-1);
+    w->BtLangage()->setListIndex(0);
+    select("F010-A.txt");
+    select("F020-Dossier.txt");
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("a"));
+    QCOMPARE(w->windowTitle(), longVersion);
+    QVERIFY(QFile::remove(s->appFolder() + "/" + lang + "F010-A.txt"));
+    w->BtTAB(2)->click();
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("a"));
+    QVERIFY(s->messages.isEmpty());
+}
+
+void ObjectListAndReader::reshapeReadsTheFileAgain() {
+    openWith({{"F010-A.txt", "A\r\n\r\nB"}});
+    select("F010-A.txt");
+    w->BtTAB(3)->click();
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("         A\r         \r         B"));
+    w->BtTAB(1)->click();
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("   A\r   \r   B"));
+    w->BtPrefCar()->click();
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral(")   A\r)   \r)   B"));
+    w->ChPrefCar()->setFocus();
+    w->ChPrefCar()->selectAll();
+    QTest::keyClicks(w->ChPrefCar(), "<U");
+    QCOMPARE(shown(), QStringLiteral("<U   A\r<U   \r<U   B"));
+    QTest::keyClicks(w->ChPrefCar(), "ser>");
+    // A placeholder typed as prefix is filled in the text to copy, and shown as typed.
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("U19xxx   A\rU19xxx   \rU19xxx   B"));
+    QCOMPARE(shown(), QStringLiteral("<User>   A\r<User>   \r<User>   B"));
+    w->BtPrefCar()->click();
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("   A\r   \r   B"));
+}
+
+void ObjectListAndReader::reshapeWithoutSelectionEmptiesTheDisplay() {
+    openWith({{"F010-A.txt", "A"}});
+    select("F010-A.txt");
+    w->LbObjet()->setListIndex(-1);
+    QVERIFY(!w->BtCopier()->isEnabled());
+    QVERIFY(shown().isEmpty());
+    w->ChDisplay()->setPlainText("stale");
+    w->BtTAB(2)->click();
+    QVERIFY(shown().isEmpty());
+    w->ChDisplay()->setPlainText("stale");
+    w->BtPrefCar()->click();
+    QVERIFY(shown().isEmpty());
+    w->ChDisplay()->setPlainText("stale");
+    w->ChPrefCar()->setText("*");
+    QVERIFY(shown().isEmpty());
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("A"));
+}
+
+void ObjectListAndReader::rebuildDropsTheSelection() {
+    openWith({{"F010-A.txt", "A"}});
+    select("F010-A.txt");
+    w->BtLangage()->setListIndex(-1);
+    QCOMPARE(w->LbObjet()->rowCount(), 0);
+    QVERIFY(!w->BtCopier()->isEnabled());
+    w->BtLangage()->setListIndex(0);
+    QCOMPARE(w->LbObjet()->rowCount(), 1);
+    QCOMPARE(w->LbObjet()->listIndex(), -1);
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("A"));
+}
+
+QTEST_MAIN(ObjectListAndReader)
+#include "tst_object_list_and_reader.moc"

@@ -1,0 +1,75 @@
+#include <QtTest>
+
+#include "settings/Preferences.h"
+#include "settings/ShellPath.h"
+
+using Opt = std::optional<QString>;
+Q_DECLARE_METATYPE(Opt)
+
+class SettingsRules : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void writtenFileReadsBack();
+    void shellQuoting();
+};
+
+void SettingsRules::parse_data() {
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<Opt>("category");
+    QTest::addColumn<Opt>("language");
+    QTest::addColumn<Opt>("prefix");
+    const Opt none;
+    QTest::newRow("only a prefix") << "==(PrefixeCar)==>*<==\n" << none << none << Opt("*");
+    QTest::newRow("empty value") << "==(PrefixeCar)==><==\n" << none << none << Opt("");
+    QTest::newRow("tags in capitals")
+        << "==(CATEGORIE)==>Cobol<==\n==(souscategorie)==>IBM<==" << Opt("Cobol") << Opt("IBM") << none;
+    QTest::newRow("spaces kept") << "==(Categorie)==>  Co bol <==" << Opt("  Co bol ") << none << none;
+    QTest::newRow("one line") << "==(Categorie)==>A<====(SousCategorie)==>B<====(PrefixeCar)==>C<=="
+                              << Opt("A") << Opt("B") << Opt("C");
+    QTest::newRow("CR") << "==(Categorie)==>A<==\r==(SousCategorie)==>B<==\r" << Opt("A") << Opt("B") << none;
+    QTest::newRow("CR LF") << "==(Categorie)==>A<==\r\n==(SousCategorie)==>B<==\r\n"
+                           << Opt("A") << Opt("B") << none;
+    QTest::newRow("<== in a value cuts it") << "==(PrefixeCar)==>a<==b<==" << none << none << Opt("a");
+    QTest::newRow("==> in a value shifts later pairs")
+        << "==(Categorie)==>a==>b<==\n==(SousCategorie)==>L<==\n==(PrefixeCar)==>P<==\n"
+        << Opt("a") << Opt("b") << Opt("L");
+    QTest::newRow("later entry wins")
+        << "==(Categorie)==>A<==\n==(Categorie)==>B<==" << Opt("B") << none << none;
+    QTest::newRow("unknown tags and text outside ignored")
+        << "junk ==(Autre)==>x<== more ==(Categorie)==>C<==" << Opt("C") << none << none;
+    QTest::newRow("empty file") << "" << none << none << none;
+    QTest::newRow("tag without value marker") << "==(Categorie)==" << Opt("") << none << none;
+    QTest::newRow("tag without its closing marker") << "==(Categorie)" << none << none << none;
+}
+
+void SettingsRules::parse() {
+    QFETCH(QString, content);
+    QFETCH(Opt, category);
+    QFETCH(Opt, language);
+    QFETCH(Opt, prefix);
+    const settings::Preferences p = settings::parsePreferences(content);
+    QCOMPARE(p.category, category);
+    QCOMPARE(p.language, language);
+    QCOMPARE(p.prefix, prefix);
+}
+
+void SettingsRules::writtenFileReadsBack() {
+    const QString written = settings::formatPreferences("Cobol é", "", ") ");
+    QCOMPARE(written,
+             QStringLiteral("==(Categorie)==>Cobol é<==\n==(SousCategorie)==><==\n==(PrefixeCar)==>) <==\n"));
+    const settings::Preferences p = settings::parsePreferences(written);
+    QCOMPARE(p.category, Opt("Cobol é"));
+    QCOMPARE(p.language, Opt(""));
+    QCOMPARE(p.prefix, Opt(") "));
+}
+
+void SettingsRules::shellQuoting() {
+    QCOMPARE(settings::shellQuoted("/a b"), QStringLiteral("'/a b'"));
+    QCOMPARE(settings::shellQuoted("/it's"), QStringLiteral("'/it'\\''s'"));
+    QCOMPARE(settings::shellQuoted("/$(x)`y`\\"), QStringLiteral("'/$(x)`y`\\'"));
+}
+
+QTEST_GUILESS_MAIN(SettingsRules)
+#include "tst_settings_rules.moc"
