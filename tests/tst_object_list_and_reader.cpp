@@ -32,6 +32,7 @@ private slots:
     void reshapeReadsTheFileAgain();
     void reshapeWithoutSelectionEmptiesTheDisplay();
     void rebuildDropsTheSelection();
+    void firstArrowKeySelectsTheFocusedRow();
 
 private:
     void openWith(const QMap<QString, QByteArray>& templates);
@@ -265,6 +266,20 @@ void ObjectListAndReader::rebuildDropsTheSelection() {
     QCOMPARE(w->LbObjet()->rowCount(), 1);
     QCOMPARE(w->LbObjet()->listIndex(), -1);
     QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("A"));
+}
+
+void ObjectListAndReader::firstArrowKeySelectsTheFocusedRow() {
+    openWith({{"F010-Seul.txt", "seul"}});
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->LbObjet()->setFocus();
+    w->LbObjet()->setCurrentIndex(w->LbObjet()->model()->index(0, 0)); // focus made it current, unselected
+    w->LbObjet()->clearSelection();
+    QCOMPARE(w->LbObjet()->listIndex(), -1);
+    QTest::keyClick(w->LbObjet(), Qt::Key_Down);
+    QCOMPARE(w->LbObjet()->listIndex(), 0);
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("seul"));
+    QVERIFY(w->BtCopier()->isEnabled());
 }
 
 QTEST_MAIN(ObjectListAndReader)

@@ -1,6 +1,7 @@
 #include "ui/Controls.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -92,6 +93,18 @@ void ObjectListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit doubleClick();
+}
+
+void ObjectListBox::keyPressEvent(QKeyEvent* event) {
+    // Focus makes a row current without selecting it; the first arrow key selects that row rather than
+    // moving past it, so that a one-row list can be chosen from the keyboard too.
+    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (arrow && event->modifiers() == Qt::NoModifier && selectedItems().isEmpty() && currentItem()) {
+        setCurrentItem(currentItem());
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void ObjectListBox::selectionMoved() {

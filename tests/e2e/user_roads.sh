@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# End-to-end roads of a user, in a real X server: the built program, unchanged, driven from outside with
+# xdotool, its clipboard read by another program with xclip.
+# Usage: user_roads.sh PATH/TO/quipstack
+set -uo pipefail
+
+program=${1:?usage: user_roads.sh PATH/TO/quipstack}
+for tool in Xvfb xdotool xclip; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: scripts/setup-debian.sh installs it"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok   - $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL - $1"; }
+
+# ---- a display of our own
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 number <&"$displayfd" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$number"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+# ---- the program beside a fixture library, with a fresh config folder
+app="$work/Mes outils \$(x)"
+mkdir -p "$app/Gabarit/Cobol/Batch" "$app/Gabarit/Cobol/Fichiers"
+cp "$program" "$app/quipstack"
+# Windows-1252 with CR LF: "DISPLAY '€ ’' <Recup />" then "* <User>"
+printf "DISPLAY '\x80 \x92' <Recup />\r\n* <User>\r\n" >"$app/Gabarit/Cobol/Batch/F010-Trace.txt"
+printf 'BATCH\r\n' >"$app/Gabarit/Cobol/Batch/F020-Autre.txt"
+printf 'FICHIERS\r\n' >"$app/Gabarit/Cobol/Fichiers/F010-Premier.txt"
+export XDG_CONFIG_HOME="$work/config"
+
+window=""
+start_program() {
+    "$app/quipstack" >>"$work/program.log" 2>&1 &
+    program_pid=$!
+    pids+=("$program_pid")
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quipstack' | head -n 1)
+    [ -n "$window" ] || { echo "the window never appeared"; cat "$work/program.log"; exit 1; }
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT of the client area
+    content_top=$((Y + HEIGHT - 473))                     # the menu bar stands above the 722 x 473 content
+    sleep 1
+}
+
+# Clicks at a point of the content area, as laid out at design size.
+click_at() { xdotool mousemove --sync $((X + $1)) $((content_top + $2)) click 1; sleep 0.2; }
+
+# Focus the object list and select its first row with the arrow keys, then press Return.
+select_first_object_and_return() {
+    click_at 120 400 # the list's empty area
+    xdotool key --delay 60 Down Up
+    sleep 0.2
+    xdotool key Return
+    sleep 0.3
+}
+
+clipboard_hex() { xclip -o -selection clipboard 2>/dev/null | od -An -tx1 | tr -d ' \n'; }
+hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }
+
+expect_clipboard() { # description, printf-form of the expected bytes
+    local got want
+    got=$(clipboard_hex)
+    want=$(hex "$2")
+    if [ "$got" = "$want" ]; then pass "$1"; else
+        fail "$1: the clipboard held $(xclip -o -selection clipboard 2>/dev/null | od -c | head -n 3), expected $(printf "$2" | od -c | head -n 3)"
+    fi
+}
+
+# A first start shows the file system's first language of the one category.
+start_program
+
+# Road 1: arrow keys in the list, Return, CR line endings, <User> filled, cp1252 arriving as UTF-8.
+first_language=$(ls -U "$app/Gabarit/Cobol" | head -n 1)
+select_first_object_and_return
+if [ "$first_language" = Batch ]; then
+    expect_clipboard "Return copies the template with CR endings" "DISPLAY '\xe2\x82\xac \xe2\x80\x99' \r* U19xxx\r"
+else
+    expect_clipboard "Return copies the template with CR endings" "FICHIERS\r"
+fi
+
+# Road 2: the user picks the Batch language in its popup, LF and CR+LF endings.
+click_at 120 62 # BtLangage opens its list
+if [ "$first_language" = Batch ]; then xdotool key --delay 80 Up Return; else xdotool key --delay 80 Down Return; fi
+sleep 0.3
+click_at 504 441 # LF
+select_first_object_and_return
+expect_clipboard "LF chosen: one LF a line" "DISPLAY '\xe2\x82\xac \xe2\x80\x99' \n* U19xxx\n"
+click_at 440 441 # CR+LF
+select_first_object_and_return
+expect_clipboard "CR+LF chosen" "DISPLAY '\xe2\x82\xac \xe2\x80\x99' \r\n* U19xxx\r\n"
+
+# Road 3: another program puts text on the clipboard; the pointer moves with Alt held; the copy merges.
+printf 'WS-ZONE\nWS-I' | xclip -selection clipboard -i
+sleep 0.2
+xdotool keydown alt
+xdotool mousemove --sync $((X + 640)) $((content_top + 430))
+xdotool mousemove --sync $((X + 650)) $((content_top + 442))
+xdotool keyup alt
+sleep 0.2
+xdotool click 1 # on "Copier + pp", without moving
+sleep 0.3
+expect_clipboard "Alt and a pointer move make the copy merge the former clipboard" \
+    "DISPLAY '\xe2\x82\xac \xe2\x80\x99' WS-ZONE\nWS-I\r\n* U19xxx\r\n"
+
+# A move without Alt gives the plain copy back.
+xdotool mousemove --sync $((X + 600)) $((content_top + 300))
+xdotool mousemove --sync $((X + 650)) $((content_top + 442))
+xdotool click 1
+sleep 0.3
+expect_clipboard "without Alt the copy removes the placeholder" "DISPLAY '\xe2\x82\xac \xe2\x80\x99' \r\n* U19xxx\r\n"
+
+# Road 4: Quit by its shortcut writes the preferences and the launcher file.
+click_at 320 441 # the prefix field
+xdotool key ctrl+a
+xdotool type --delay 40 '*>'
+xdotool key ctrl+q
+for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$program_pid" 2>/dev/null; then fail "Ctrl+Q did not end the program"; else pass "Ctrl+Q ends the program"; fi
+
+prefs="$XDG_CONFIG_HOME/Velmo Quipstack.pref"
+want=$(hex '==(Categorie)==>Cobol<==\n==(SousCategorie)==>Batch<==\n==(PrefixeCar)==>*><==\n')
+if [ "$(od -An -tx1 "$prefs" 2>/dev/null | tr -d ' \n')" = "$want" ]; then pass "preferences written at quit"; else
+    fail "preferences file after quit: $(cat "$prefs" 2>&1)"
+fi
+launcher="$XDG_CONFIG_HOME/Velmo Quipstack Lanceur.pref"
+if [ "$(cat "$launcher")" = "'$app'" ] && [ "$(tail -c 1 "$launcher" | od -An -c | tr -d ' ')" = "'" ]; then
+    pass "launcher file holds the quoted folder and nothing after it"
+else
+    fail "launcher file: $(od -c "$launcher" | head -n 3)"
+fi
+if (eval "cd -- $(cat "$launcher")" && [ "$(pwd -P)" = "$(cd -- "$app" && pwd -P)" ]); then
+    pass "launcher file leads a shell to the folder"
+else
+    fail "the launcher file did not lead a shell to $app"
+fi
+
+# Road 5: the next start comes back to Batch; the prefix characters too.
+start_program
+click_at 293 441 # the prefix check box
+select_first_object_and_return
+expect_clipboard "the remembered language and prefix come back" "*>DISPLAY '\xe2\x82\xac \xe2\x80\x99' \r*>* U19xxx\r*>"
+xdotool key ctrl+q
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
