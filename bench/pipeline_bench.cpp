@@ -1,0 +1,185 @@
+// Costs of the per-keystroke pipeline, the display, the copy and a very large template, each beside the
+// reference it is judged against. Data is generated here; nothing is committed.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "app/WColler.h"
+#include "library/TemplateText.h"
+#include "library/Windows1252.h"
+#include "output/CopyTransform.h"
+#include "output/Shaping.h"
+#include "platform/AppFolder.h"
+#include "platform/TextFiles.h"
+#include "ui/Controls.h"
+
+namespace {
+
+// Windows-1252 with CR LF, COBOL-like lines with accents, euro signs and both placeholders.
+QByteArray generatedTemplate(qsizetype size) {
+    const QByteArray lines[] = {
+        "           MOVE WS-MONTANT TO WS-MONTANT-ED                     \r\n",
+        "      * Cr\xe9\xe9 par <User> : total en \x80                             \r\n",
+        "           DISPLAY 'R\xe9sultat : ' <Recup />                          \r\n",
+        "       2000-TRAITEMENT.\r\n",
+        "\r\n",
+    };
+    QByteArray out;
+    out.reserve(size + 80);
+    for (int i = 0; out.size() < size; ++i)
+        out += lines[i % 5];
+    out.truncate(size);
+    return out;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<app::WColler> window;
+    QString folder() const { return dir.path() + "/Gabarit/Cobol/Batch/"; }
+
+    Fixture() {
+        QDir().mkpath(folder());
+        for (const auto& [name, size] : {std::pair{"F010-4K.txt", 4 * 1024}, std::pair{"F020-1M.txt", 1024 * 1024},
+                                         std::pair{"F030-30M.txt", 30 * 1024 * 1024}}) {
+            QFile file(folder() + name);
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot write benchmark data");
+            file.write(generatedTemplate(size));
+        }
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + "/config"));
+        platform::setApplicationFolderOverride(dir.path());
+        window = std::make_unique<app::WColler>();
+        window->show();
+        window->BtTAB(2)->setChecked(true);
+        window->BtPrefCar()->setChecked(true);
+    }
+    void select(int row) {
+        window->LbObjet()->setListIndex(row);
+        QApplication::processEvents();
+    }
+};
+
+Fixture* fixture = nullptr;
+
+const QString kFile1M = QStringLiteral("F020-1M.txt");
+
+void Ref_ReadAndDecode_1MB(benchmark::State& state) {
+    const QString path = fixture->folder() + kFile1M;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(library::decodeWindows1252(*platform::readWholeFile(path)));
+}
+BENCHMARK(Ref_ReadAndDecode_1MB)->Unit(benchmark::kMicrosecond);
+
+void Pipeline_1MB(benchmark::State& state) {
+    const QByteArray bytes = *platform::readWholeFile(fixture->folder() + kFile1M);
+    for (auto _ : state) {
+        const QString shaped = output::shapeText(library::templateText(bytes), 2, true, QStringLiteral(")"));
+        benchmark::DoNotOptimize(library::fillUser(shaped));
+        benchmark::DoNotOptimize(library::withRecupShown(shaped));
+    }
+}
+BENCHMARK(Pipeline_1MB)->Unit(benchmark::kMicrosecond);
+
+void Ref_DisplayAlone_1MB(benchmark::State& state) {
+    const QString text = library::withRecupShown(
+        output::shapeText(library::templateText(*platform::readWholeFile(fixture->folder() + kFile1M)), 2, true, ")"));
+    QPlainTextEdit display;
+    display.setReadOnly(true);
+    display.setLineWrapMode(QPlainTextEdit::NoWrap);
+    display.resize(457, 392);
+    display.show();
+    for (auto _ : state)
+        display.setPlainText(text);
+}
+BENCHMARK(Ref_DisplayAlone_1MB)->Unit(benchmark::kMicrosecond);
+
+void keystroke(benchmark::State& state, int row) {
+    fixture->select(row);
+    QLineEdit* field = fixture->window->ChPrefCar();
+    int i = 0;
+    for (auto _ : state)
+        field->setText((++i & 1) ? QStringLiteral(")*") : QStringLiteral(")"));
+}
+void Keystroke_4KB(benchmark::State& state) { keystroke(state, 0); }
+void Keystroke_1MB(benchmark::State& state) { keystroke(state, 1); }
+BENCHMARK(Keystroke_4KB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Keystroke_1MB)->Unit(benchmark::kMicrosecond);
+
+void Ref_OnePass_1MB(benchmark::State& state) {
+    fixture->select(1);
+    const QString text = fixture->window->pTEXTEACOLLER;
+    for (auto _ : state) {
+        QString copy = text;
+        benchmark::DoNotOptimize(copy.replace(u'\r', u'\n'));
+    }
+}
+BENCHMARK(Ref_OnePass_1MB)->Unit(benchmark::kMicrosecond);
+
+void Copy_1MB(benchmark::State& state) {
+    fixture->select(1);
+    fixture->window->BtCRLF()->setChecked(true);
+    for (auto _ : state)
+        fixture->window->mCopier();
+}
+BENCHMARK(Copy_1MB)->Unit(benchmark::kMicrosecond);
+
+void SelectAndCopy_30MB(benchmark::State& state) {
+    for (auto _ : state) {
+        fixture->select(-1);
+        fixture->select(2);
+        fixture->window->mCopier();
+    }
+}
+BENCHMARK(SelectAndCopy_30MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Prints the ratios the targets are set in, after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                perIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-52s %8s %8s\n", "figure", "ratio", "target");
+        ratio("Keystroke_1MB / Ref_DisplayAlone_1MB", "Keystroke_1MB", "Ref_DisplayAlone_1MB", 1.25);
+        ratio("Pipeline_1MB / Ref_ReadAndDecode_1MB", "Pipeline_1MB", "Ref_ReadAndDecode_1MB", 3.0);
+        ratio("Copy_1MB / Ref_OnePass_1MB", "Copy_1MB", "Ref_OnePass_1MB", 3.0);
+        std::printf("%-52s %8.2f %8s\n", "Keystroke_4KB (ms)", perIteration_["Keystroke_4KB"] / 1000.0, "< 5");
+        std::printf("%-52s %8.0f %8s\n", "SelectAndCopy_30MB (ms)", perIteration_["SelectAndCopy_30MB/iterations:3"],
+                    "< 1000");
+    }
+
+private:
+    void ratio(const char* label, const std::string& a, const std::string& b, double target) {
+        std::printf("%-52s %8.2f %8.2f\n", label, perIteration_[a] / perIteration_[b], target);
+    }
+    std::map<std::string, double> perIteration_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Fixture data;
+    fixture = &data;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    fixture = nullptr;
+    return 0;
+}

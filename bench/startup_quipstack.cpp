@@ -1,0 +1,13 @@
+// The program's own start-up (the same as src/app/main.cpp), ended at its first painted frame.
+#include "FirstFrameExit.h"
+#include "app/App.h"
+#include "app/WColler.h"
+
+int main(int argc, char** argv) {
+    app::App application(argc, argv);
+    app::WColler* window = app::WColler::instance();
+    exitAfterFirstFrame(window);
+    window->show();
+    application.Event_Open();
+    return application.exec();
+}
