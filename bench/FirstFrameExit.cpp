@@ -1,9 +1,9 @@
 #include "FirstFrameExit.h"
 
+#include <cstdlib>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-#include <cstdlib>
 
 namespace {
 class FirstPaint : public QObject {
@@ -23,4 +23,6 @@ private:
 };
 } // namespace
 
-void exitAfterFirstFrame(QWidget* window) { window->installEventFilter(new FirstPaint(window)); }
+void exitAfterFirstFrame(QWidget* window) {
+    window->installEventFilter(new FirstPaint(window));
+}

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     list->setGeometry(20, 84, 213, 328);
     list->setUniformItemSizes(true);
     if (argc > 1)
-        list->addItems(QDir(QString::fromLocal8Bit(argv[1])).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
+        list->addItems(
+            QDir(QString::fromLocal8Bit(argv[1])).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
     (new QLabel("....+.*A.1.B..+....2", area))->setGeometry(249, 2, 453, 17);
     auto* text = new QPlainTextEdit(area);
     text->setGeometry(245, 20, 457, 392);

@@ -1,7 +1,7 @@
 // The program's own start-up (the same as src/app/main.cpp), ended at its first painted frame.
-#include "FirstFrameExit.h"
 #include "app/App.h"
 #include "app/WColler.h"
+#include "FirstFrameExit.h"
 
 int main(int argc, char** argv) {
     app::App application(argc, argv);

@@ -10,6 +10,7 @@
 #include "app/WColler.h"
 #include "support/Sandbox.h"
 #include "ui/Controls.h"
+#include "ui/TextViewer.h"
 
 // The copy command through the real window and the clipboard of this process.
 class Copy : public QObject {

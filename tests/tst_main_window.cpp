@@ -5,11 +5,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "app/WColler.h"
 #include "support/Sandbox.h"
 #include "ui/Controls.h"
+#include "ui/TextViewer.h"
 #include "Version.h"
 
 // Geometry, initial state and keyboard order of the main window.
@@ -115,7 +117,9 @@ void MainWindow::openingState() {
     QCOMPARE(w->windowTitle(), QString::fromUtf8(app::kLongVersion));
     QVERIFY(w->tMargCobol()->isHidden());
     QVERIFY(w->ChDisplay()->isReadOnly());
-    QCOMPARE(w->ChDisplay()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    w->ChDisplay()->setPlainText(QString(500, 'x'));
+    QCOMPARE(w->ChDisplay()->lineCount(), 1); // long lines scroll sideways, never wrap
+    QVERIFY(w->ChDisplay()->horizontalScrollBar()->maximum() > 0);
     QCOMPARE(w->StaticText1()->text(), QStringLiteral("Indent. :"));
     QVERIFY(w->GroupBox1()->title().isEmpty());
     QVERIFY(QFontInfo(w->ChDisplay()->font()).fixedPitch());
@@ -153,10 +157,10 @@ void MainWindow::rulerColumnsStandOverTheDisplayColumns() {
     const QString ruler = w->tMargCobol()->text();
     QCOMPARE(ruler.size(), 71);
     for (int column : {1, 7, 8, 12, 72 - 1}) {
-        QTextCursor cursor(w->ChDisplay()->document());
-        cursor.setPosition(column - 1);
-        const int displayX =
-            w->ChDisplay()->viewport()->mapTo(w.get(), w->ChDisplay()->cursorRect(cursor).topLeft()).x();
+        const int displayX = w->ChDisplay()
+                                 ->viewport()
+                                 ->mapTo(w.get(), w->ChDisplay()->cursorRect(0, column - 1).topLeft())
+                                 .x();
         const int rulerX =
             w->tMargCobol()
                 ->mapTo(w.get(), QPoint(w->tMargCobol()->contentsRect().left() + w->tMargCobol()->indent() +

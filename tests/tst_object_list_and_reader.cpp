@@ -9,6 +9,7 @@
 #include "app/WColler.h"
 #include "support/Sandbox.h"
 #include "ui/Controls.h"
+#include "ui/TextViewer.h"
 #include "Version.h"
 
 // The object list, the template reader and the reshaping, through the real window.

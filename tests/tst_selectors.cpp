@@ -9,6 +9,7 @@
 #include "settings/Preferences.h"
 #include "support/Sandbox.h"
 #include "ui/Controls.h"
+#include "ui/TextViewer.h"
 
 // The category and language fills, the chain of Change events and the remembered choice.
 class Selectors : public QObject {

@@ -31,6 +31,7 @@
 #include "settings/ShellPath.h"
 #include "ui/Controls.h"
 #include "ui/MenuBar1.h"
+#include "ui/TextViewer.h"
 #include "ui/WPPapier.h"
 #include "Version.h"
 
@@ -267,18 +268,24 @@ void WColler::mLectureGabarit(const QString& name) {
     const std::optional<QByteArray> bytes = platform::readWholeFile(platform::childPath(folder, name));
     if (!bytes)
         return;
-    const QString shaped = mPaletAjouteTexte(library::templateText(*bytes));
-    pTEXTEACOLLER = library::fillUser(shaped);
+    // Decoding, filling and shaping (mPaletAjouteTexte's rule) run as one pass over the file's bytes.
+    const QString head = shapingHead();
+    const QString shaped = library::shapedTemplateText(*bytes, head);
+    pTEXTEACOLLER = library::fillUserAfterShaping(shaped, head);
     ChDisplay()->setPlainText(library::withRecupShown(shaped));
     setWindowTitle(library::windowTitleAfterReading(kLongVersionText, name));
 }
 
-QString WColler::mPaletAjouteTexte(const QString& text) const {
-    int level = 0;
+QString WColler::shapingHead() const {
+    int level = 0; // the last member that is on
     for (int i = 0; i < output::kLevelCount; ++i)
         if (BtTAB(i)->isChecked())
             level = i;
-    return output::shapeText(text, level, BtPrefCar()->isChecked(), ChPrefCar()->text());
+    return output::lineHead(level, BtPrefCar()->isChecked(), ChPrefCar()->text());
+}
+
+QString WColler::mPaletAjouteTexte(const QString& text) const {
+    return output::prependToEveryLine(text, shapingHead());
 }
 
 void WColler::LbObjet_Change() {

@@ -46,7 +46,7 @@ public:
     // Controls, by name.
     QLabel* tMargCobol() const { return c_.tMargCobol; }
     ui::ObjectListBox* LbObjet() const { return c_.LbObjet; }
-    QPlainTextEdit* ChDisplay() const { return c_.ChDisplay; }
+    ui::TextViewer* ChDisplay() const { return c_.ChDisplay; }
     QPushButton* BtCopier() const { return c_.BtCopier; }
     QGroupBox* GroupBox1() const { return c_.GroupBox1; }
     ui::BtTAB* BtTAB(int index) const { return c_.BtTAB.at(index); }
@@ -92,6 +92,7 @@ protected:
 private:
     void wireEvents();
     void reshape();
+    QString shapingHead() const;
     QString libraryRoot() const;
     QString languageFolder() const;
     bool isFrontWindow() const;

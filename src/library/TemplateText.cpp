@@ -1,6 +1,9 @@
 #include "library/TemplateText.h"
 
+#include <cstring>
+
 #include "library/ObjectNames.h"
+#include "library/TextReplace.h"
 #include "library/Windows1252.h"
 
 namespace library {
@@ -12,15 +15,94 @@ QString toCrLineBreaks(QString text) {
 }
 
 QString fillUser(QString text) {
-    return text.replace(kUserPlaceholder, kUserValue, Qt::CaseInsensitive);
+    return replaceAllIgnoringCase(std::move(text), kUserPlaceholder, kUserValue);
 }
 
 QString withRecupShown(QString text) {
-    return text.replace(kRecupPlaceholder, kRecupShownAs, Qt::CaseInsensitive);
+    return replaceAllIgnoringCase(std::move(text), kRecupPlaceholder, kRecupShownAs);
 }
 
+namespace {
+
+// "<User>" in any letter case, read on the file's bytes. No byte of code page 1252 other than these ASCII
+// letters folds to u, s, e or r, so this finds exactly what a case-insensitive search of the text finds.
+bool userPlaceholderAt(const unsigned char* at, const unsigned char* end) {
+    static constexpr char kLower[] = "<user>";
+    if (end - at < 6)
+        return false;
+    for (int i = 0; i < 6; ++i)
+        if ((at[i] >= 'A' && at[i] <= 'Z' ? at[i] | 0x20 : at[i]) != kLower[i])
+            return false;
+    return true;
+}
+
+struct StopTable {
+    bool stops[256];
+    constexpr StopTable()
+        : stops() {
+        stops['\r'] = stops['\n'] = stops['<'] = true;
+    }
+};
+constexpr StopTable kStopsDecoding;
+
+} // namespace
+
+namespace {
+
+// Decodes, brings line breaks to CR, fills "<User>" and, with a non-empty head, puts the head in front of
+// every line: one pass over the file's bytes into one buffer.
+QString decodeFillAndPrefix(const QByteArray& fileBytes, QStringView head) {
+    const auto* in = reinterpret_cast<const unsigned char*>(fileBytes.constData());
+    const auto* const end = in + fileBytes.size();
+    qsizetype breaks = 0; // an upper bound: CR LF counts twice
+    if (!head.isEmpty())
+        for (const auto* b = in; b < end; ++b)
+            breaks += (*b == '\r') + (*b == '\n');
+    // "U19xxx" is as long as "<User>": the text never outgrows the file plus its heads.
+    QString text(fileBytes.size() + (breaks + 1) * head.size(), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    const auto putHead = [&out, head] {
+        std::memcpy(out, head.utf16(), head.size() * sizeof(char16_t));
+        out += head.size();
+    };
+    putHead();
+    while (in < end) {
+        // Most bytes are plain characters: copy them in a tight loop, stop only at CR, LF and "<".
+        while (in < end && !kStopsDecoding.stops[*in])
+            *out++ = windows1252Char(*in++);
+        if (in == end)
+            break;
+        if (*in != '<') {
+            *out++ = u'\r';
+            in += (*in == '\r' && in + 1 < end && in[1] == '\n') ? 2 : 1;
+            putHead();
+        } else if (userPlaceholderAt(in, end)) {
+            for (const QChar c : kUserValue)
+                *out++ = c.unicode();
+            in += kUserPlaceholder.size();
+        } else {
+            *out++ = u'<';
+            ++in;
+        }
+    }
+    text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
+    return text;
+}
+
+} // namespace
+
 QString templateText(const QByteArray& fileBytes) {
-    return fillUser(toCrLineBreaks(decodeWindows1252(fileBytes)));
+    return decodeFillAndPrefix(fileBytes, {});
+}
+
+QString shapedTemplateText(const QByteArray& fileBytes, QStringView head) {
+    return decodeFillAndPrefix(fileBytes, head);
+}
+
+QString fillUserAfterShaping(QString shaped, QStringView head) {
+    // The template's own "<User>" were filled before the shaping, and a fill leaves none behind; a new one
+    // can only begin with a "<" of a head.
+    return head.contains(u'<') ? fillUser(std::move(shaped)) : shaped;
 }
 
 bool isReadableTemplateName(const QString& name) {

@@ -7,9 +7,9 @@
 // placeholders matched in any letter case.
 namespace library {
 
-inline const QString kUserPlaceholder = QStringLiteral("<User>");
+inline constexpr QLatin1String kUserPlaceholder("<User>");
 inline const QString kUserValue = QStringLiteral("U19xxx");
-inline const QString kRecupPlaceholder = QStringLiteral("<Recup />");
+inline constexpr QLatin1String kRecupPlaceholder("<Recup />");
 inline const QString kRecupShownAs = QStringLiteral("????");
 
 // Inside the window a line break is a single CR.
@@ -22,6 +22,13 @@ QString withRecupShown(QString text);
 
 // Decoded, CR line breaks, user filled: the text handed to the shaping.
 QString templateText(const QByteArray& fileBytes);
+
+// templateText() with `head` (prefix then indentation) put in front of every line, in one pass over the
+// file: what a keystroke in the prefix field costs is mostly this.
+QString shapedTemplateText(const QByteArray& fileBytes, QStringView head);
+
+// fillUser() on a text shaped with `head`, skipped when it cannot change anything.
+QString fillUserAfterShaping(QString shaped, QStringView head);
 
 // Only names beginning with "F" and ending in ".txt" (any letter case) are read.
 bool isReadableTemplateName(const QString& name);

@@ -1,7 +1,5 @@
 #include "output/CopyTransform.h"
 
-#include "library/TemplateText.h"
-
 namespace output {
 
 bool isMergeCaption(const QString& caption) {
@@ -10,18 +8,42 @@ bool isMergeCaption(const QString& caption) {
 
 QString clipboardTextFor(const QString& shapedText, LineEnding ending, bool merge,
                          const QString& formerText) {
-    QString text = library::toCrLineBreaks(shapedText);
-    switch (ending) {
-    case LineEnding::CR:
-        break;
-    case LineEnding::CRLF:
-        text.replace(u'\r', QLatin1String("\r\n"));
-        break;
-    case LineEnding::LF:
-        text.replace(u'\r', u'\n');
-        break;
+    // One pass does it all: a placeholder holds no line break, so converting the line breaks first or
+    // replacing the placeholders first finds the same placeholders, and text put in is never searched.
+    const QStringView eol = ending == LineEnding::CR     ? QStringView(u"\r")
+                            : ending == LineEnding::CRLF ? QStringView(u"\r\n")
+                                                         : QStringView(u"\n");
+    const QStringView insert = merge ? QStringView(formerText) : QStringView();
+
+    QString out;
+    out.reserve(shapedText.size() + (ending == LineEnding::CRLF ? shapedText.size() / 16 : 0));
+    const QChar* p = shapedText.constData();
+    const QChar* const end = p + shapedText.size();
+    const QChar* run = p;
+    while (p < end) {
+        const char16_t c = p->unicode();
+        if (c != u'\r' && c != u'\n' && c != u'<') {
+            ++p;
+            continue;
+        }
+        out.append(run, p - run);
+        if (c == u'\r') {
+            out += eol;
+            p += (p + 1 < end && p[1] == u'\n') ? 2 : 1;
+        } else if (c == u'\n') {
+            out += eol;
+            ++p;
+        } else if (QStringView(p, qMin<qsizetype>(kMergePlaceholder.size(), end - p))
+                       .compare(kMergePlaceholder, Qt::CaseInsensitive) == 0) {
+            out += insert;
+            p += kMergePlaceholder.size();
+        } else {
+            out += *p++;
+        }
+        run = p;
     }
-    return text.replace(kMergePlaceholder, merge ? formerText : QString(), Qt::CaseInsensitive);
+    out.append(run, p - run);
+    return out;
 }
 
 } // namespace output

@@ -8,7 +8,7 @@ enum class LineEnding { CR, CRLF, LF };
 
 inline const QString kPlainCaption = QStringLiteral("Copier");
 inline const QString kMergeCaption = QStringLiteral("Copier + pp");
-inline const QString kMergePlaceholder = QStringLiteral("<recup />");
+inline constexpr QLatin1String kMergePlaceholder("<recup />");
 
 // The copy button's caption is the mode: anything but "Copier" (any letter case) merges.
 bool isMergeCaption(const QString& caption);

@@ -11,4 +11,10 @@ inline constexpr int kLevelCount = 8;
 // then 3 x level spaces, then its own text. Line breaks are single CRs on both sides.
 QString shapeText(const QString& text, int level, bool prefixOn, const QString& prefix);
 
+// Puts `head` in front of every CR-separated line, the empty last line after a final CR included.
+QString prependToEveryLine(const QString& text, const QString& head);
+
+// What shapeText puts in front of every line.
+QString lineHead(int level, bool prefixOn, const QString& prefix);
+
 } // namespace output

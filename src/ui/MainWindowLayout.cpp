@@ -4,13 +4,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 
 #include "ui/Controls.h"
 #include "ui/MonoFont.h"
+#include "ui/TextViewer.h"
 
 namespace ui {
 
@@ -55,12 +55,11 @@ template <typename W> W* inBox(W* control, const QRect& offset) {
 }
 
 // Puts the ruler's first column exactly over the display's first text column.
-void alignRulerOverDisplay(QLabel* ruler, QPlainTextEdit* display, int rulerInset) {
+void alignRulerOverDisplay(QLabel* ruler, TextViewer* display, int rulerInset) {
     const int frame = display->frameWidth();
-    qreal margin = display->document()->documentMargin();
-    if (frame + margin < rulerInset)
-        display->document()->setDocumentMargin(margin = rulerInset - frame);
-    ruler->setIndent(qRound(frame + margin) - rulerInset);
+    if (frame + display->textMargin() < rulerInset)
+        display->setTextMargin(rulerInset - frame);
+    ruler->setIndent(frame + display->textMargin() - rulerInset);
 }
 
 } // namespace
@@ -82,15 +81,9 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     c.LbObjet->setObjectName(QStringLiteral("LbObjet"));
     area->place(c.LbObjet, {20, 84, 213, 328}, LockLeft | LockTop | LockBottom);
 
-    c.ChDisplay = new QPlainTextEdit(area);
+    c.ChDisplay = new TextViewer(area);
     c.ChDisplay->setObjectName(QStringLiteral("ChDisplay"));
     c.ChDisplay->setFont(mono);
-    c.ChDisplay->setReadOnly(true);
-    c.ChDisplay->setLineWrapMode(QPlainTextEdit::NoWrap);
-    c.ChDisplay->setTabChangesFocus(true);
-    c.ChDisplay->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    c.ChDisplay->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    c.ChDisplay->setUndoRedoEnabled(false);
     area->place(c.ChDisplay, {245, 20, 457, 392}, LockLeft | LockTop | LockRight | LockBottom);
     alignRulerOverDisplay(c.tMargCobol, c.ChDisplay, 249 - 245);
 

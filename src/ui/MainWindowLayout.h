@@ -10,7 +10,6 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -19,6 +18,7 @@ namespace ui {
 class BtTAB;
 class ObjectListBox;
 class PopupMenu;
+class TextViewer;
 
 inline constexpr QSize kDesignContentSize{722, 473};
 inline constexpr QSize kMinimumContentSize{684, 369};
@@ -55,7 +55,7 @@ private:
 struct WCollerControls {
     QLabel* tMargCobol = nullptr;
     ObjectListBox* LbObjet = nullptr;
-    QPlainTextEdit* ChDisplay = nullptr;
+    TextViewer* ChDisplay = nullptr;
     QPushButton* BtCopier = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     std::array<ui::BtTAB*, 8> BtTAB{};

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "ui/TextViewer.h"
+
 namespace ui {
 
 namespace {
@@ -58,17 +60,47 @@ void MenuBar1::Untitled0() {
 }
 
 void MenuBar1::addEditCommand(QMenu* menu, const char* name, const QString& text,
-                              const QList<QKeySequence>& keys, std::function<void(QLineEdit*)> onLine,
-                              std::function<void(QPlainTextEdit*)> onText) {
+                              const QList<QKeySequence>& keys, EditCommand command) {
     QAction* action = addNamed(menu, name, text, keys);
-    connect(action, &QAction::triggered, this, [onLine, onText] {
-        // The standard editing commands act on whichever text control has the keyboard focus.
-        QWidget* focus = QApplication::focusWidget();
-        if (auto* line = qobject_cast<QLineEdit*>(focus); line && onLine)
-            onLine(line);
-        else if (auto* area = qobject_cast<QPlainTextEdit*>(focus); area && onText)
-            onText(area);
-    });
+    connect(action, &QAction::triggered, this, [command] { applyToFocusedText(command); });
+}
+
+void MenuBar1::applyToFocusedText(EditCommand command) {
+    // The standard editing commands act on whichever text control has the keyboard focus; the read-only
+    // ones only copy and select.
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        switch (command) {
+        case EditCommand::Undo:
+            line->undo();
+            break;
+        case EditCommand::Cut:
+            line->cut();
+            break;
+        case EditCommand::Copy:
+            line->copy();
+            break;
+        case EditCommand::Paste:
+            line->paste();
+            break;
+        case EditCommand::Clear:
+            line->del();
+            break;
+        case EditCommand::SelectAll:
+            line->selectAll();
+            break;
+        }
+    } else if (auto* viewer = qobject_cast<TextViewer*>(focus)) {
+        if (command == EditCommand::Copy)
+            viewer->copy();
+        else if (command == EditCommand::SelectAll)
+            viewer->selectAll();
+    } else if (auto* area = qobject_cast<QPlainTextEdit*>(focus)) {
+        if (command == EditCommand::Copy)
+            area->copy();
+        else if (command == EditCommand::SelectAll)
+            area->selectAll();
+    }
 }
 
 void MenuBar1::Untitled1() {
@@ -77,22 +109,18 @@ void MenuBar1::Untitled1() {
     edition_->menuAction()->setObjectName(QStringLiteral("EditionMenu"));
 
     addEditCommand(edition_, "EditUndo", QStringLiteral("Annuler"), standardOr(QKeySequence::Undo, Qt::Key_Z),
-                   std::mem_fn(&QLineEdit::undo), std::mem_fn(&QPlainTextEdit::undo));
+                   EditCommand::Undo);
     addNamed(edition_, "UntitledMenu1", QStringLiteral("-"));
     addEditCommand(edition_, "EditCut", QStringLiteral("Couper"), standardOr(QKeySequence::Cut, Qt::Key_X),
-                   std::mem_fn(&QLineEdit::cut), std::mem_fn(&QPlainTextEdit::cut));
+                   EditCommand::Cut);
     addEditCommand(edition_, "EditCopy", QStringLiteral("&Copier"), standardOr(QKeySequence::Copy, Qt::Key_C),
-                   std::mem_fn(&QLineEdit::copy), std::mem_fn(&QPlainTextEdit::copy));
+                   EditCommand::Copy);
     addEditCommand(edition_, "EditPaste", QStringLiteral("Coller"),
-                   standardOr(QKeySequence::Paste, Qt::Key_V), std::mem_fn(&QLineEdit::paste),
-                   std::mem_fn(&QPlainTextEdit::paste));
-    // The only editable text control is a line edit; the text areas are read-only.
-    addEditCommand(edition_, "EditClear", QStringLiteral("Effacer"), {}, std::mem_fn(&QLineEdit::del),
-                   nullptr);
+                   standardOr(QKeySequence::Paste, Qt::Key_V), EditCommand::Paste);
+    addEditCommand(edition_, "EditClear", QStringLiteral("Effacer"), {}, EditCommand::Clear);
     addNamed(edition_, "UntitledMenu0", QStringLiteral("-"));
     addEditCommand(edition_, "EditSelectAll", QStringLiteral("Tout Sélectionner"),
-                   standardOr(QKeySequence::SelectAll, Qt::Key_A), std::mem_fn(&QLineEdit::selectAll),
-                   std::mem_fn(&QPlainTextEdit::selectAll));
+                   standardOr(QKeySequence::SelectAll, Qt::Key_A), EditCommand::SelectAll);
     addNamed(edition_, "UntitledSeparator", QStringLiteral("-"));
     addNamed(edition_, "MnPPapier", QStringLiteral("Afficher le Presse-papier..."));
 }

@@ -4,9 +4,7 @@
 #include <QMenuBar>
 
 class QAction;
-class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 
 namespace ui {
 
@@ -26,8 +24,10 @@ private:
     void Untitled1();
     QAction* addNamed(QMenu* menu, const char* name, const QString& text,
                       const QList<QKeySequence>& keys = {});
+    enum class EditCommand { Undo, Cut, Copy, Paste, Clear, SelectAll };
     void addEditCommand(QMenu* menu, const char* name, const QString& text, const QList<QKeySequence>& keys,
-                        std::function<void(QLineEdit*)> onLine, std::function<void(QPlainTextEdit*)> onText);
+                        EditCommand command);
+    static void applyToFocusedText(EditCommand command);
 
     QMenu* fichier_ = nullptr;
     QMenu* edition_ = nullptr;
