@@ -108,19 +108,20 @@ int TextViewer::lineHeight() const {
 
 QRect TextViewer::cursorRect(int line, int column) const {
     const qreal x = textMargin_ + column * charWidth() - horizontalScrollBar()->value();
-    const int y = (line - verticalScrollBar()->value()) * lineHeight();
+    const int y = textMargin_ + (line - verticalScrollBar()->value()) * lineHeight();
     return QRect(qRound(x), y, 1, lineHeight());
 }
 
 qsizetype TextViewer::positionAt(QPoint point) const {
-    const int line = std::clamp(verticalScrollBar()->value() + point.y() / lineHeight(), 0, lineCount() - 1);
+    const int row = (point.y() - textMargin_) / lineHeight();
+    const int line = std::clamp(verticalScrollBar()->value() + row, 0, lineCount() - 1);
     const qreal x = point.x() + horizontalScrollBar()->value() - textMargin_;
     const qsizetype column = std::max<qsizetype>(0, qRound(x / charWidth()));
     return std::min(lineStarts_[line] + column, lineEnd(line));
 }
 
 void TextViewer::updateScrollBars() {
-    const int visibleLines = std::max(1, viewport()->height() / lineHeight());
+    const int visibleLines = std::max(1, (viewport()->height() - 2 * textMargin_) / lineHeight());
     verticalScrollBar()->setPageStep(visibleLines);
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setRange(0, std::max(0, lineCount() - visibleLines));
@@ -144,7 +145,7 @@ void TextViewer::paintEvent(QPaintEvent*) {
     const qsizetype selFrom = std::min(anchor_, cursor_);
     const qsizetype selTo = std::max(anchor_, cursor_);
     const int first = verticalScrollBar()->value();
-    for (int line = first, y = 0; line < lineCount() && y < viewport()->height(); ++line, y += lh) {
+    for (int line = first, y = textMargin_; line < lineCount() && y < viewport()->height(); ++line, y += lh) {
         const qsizetype start = lineStarts_[line];
         const qsizetype length = lineEnd(line) - start;
         if (showSelection && selFrom <= lineEnd(line) && selTo >= start && !(selFrom == selTo)) {
