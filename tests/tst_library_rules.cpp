@@ -5,6 +5,7 @@
 #include "library/ObjectNames.h"
 #include "library/TemplateText.h"
 #include "library/Windows1252.h"
+#include "output/Shaping.h"
 
 using library::ObjectRow;
 
@@ -22,6 +23,8 @@ private slots:
     void decodesEveryByteAsCodePage1252();
     void templateTextIsTheSameWhateverTheLineBreaks();
     void placeholdersInAnyCaseEveryOccurrence();
+    void onePassShapingEqualsShapingTheText_data();
+    void onePassShapingEqualsShapingTheText();
 };
 
 void LibraryRules::objectRows_data() {
@@ -148,6 +151,36 @@ void LibraryRules::placeholdersInAnyCaseEveryOccurrence() {
     QCOMPARE(library::templateText("<user> <USER> <User><uSeR>"),
              QStringLiteral("U19xxx U19xxx U19xxxU19xxx"));
     QCOMPARE(library::withRecupShown("a<Recup />b<RECUP />c<Recup/>"), QStringLiteral("a????b????c<Recup/>"));
+}
+
+void LibraryRules::onePassShapingEqualsShapingTheText_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("head");
+    const QList<QByteArray> files = {
+        "",
+        "A",
+        "A\r\n",
+        "A\r\n\r\nB",
+        "\n\r\r\n",
+        "<User><user><USER",
+        "<Us\r\ner>",
+        "x<Recup />y\x80\x92\xe9",
+        "plain ascii text long enough for the eight-byte path, twice over\r\n<user>",
+        "<<User>User>",
+    };
+    const QStringList heads = {"", "   ", ")", ")      ", "<Us", "<User>", "\u20ac "};
+    for (const QByteArray& file : files)
+        for (const QString& head : heads)
+            QTest::addRow("%s | %s", file.toPercentEncoding().constData(), qPrintable(head)) << file << head;
+}
+
+void LibraryRules::onePassShapingEqualsShapingTheText() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, head);
+    const QString composed = output::prependToEveryLine(library::templateText(file), head);
+    const QString shaped = library::shapedTemplateText(file, head);
+    QCOMPARE(shaped, composed);
+    QCOMPARE(library::fillUserAfterShaping(shaped, head), library::fillUser(composed));
 }
 
 QTEST_GUILESS_MAIN(LibraryRules)

@@ -1,5 +1,7 @@
 #include "library/TemplateText.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "library/ObjectNames.h"
@@ -45,6 +47,18 @@ struct StopTable {
 };
 constexpr StopTable kStopsDecoding;
 
+// True when none of the eight bytes is CR, LF, "<" or above 0x7F: each then decodes to itself.
+inline bool eightPlainAsciiBytes(const unsigned char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const auto hasByte = [&](unsigned char c) {
+        const std::uint64_t x = word ^ (ones * c);
+        return ((x - ones) & ~x & highs) != 0;
+    };
+    return (word & highs) == 0 && !hasByte('\r') && !hasByte('\n') && !hasByte('<');
+}
+
 } // namespace
 
 namespace {
@@ -54,10 +68,8 @@ namespace {
 QString decodeFillAndPrefix(const QByteArray& fileBytes, QStringView head) {
     const auto* in = reinterpret_cast<const unsigned char*>(fileBytes.constData());
     const auto* const end = in + fileBytes.size();
-    qsizetype breaks = 0; // an upper bound: CR LF counts twice
-    if (!head.isEmpty())
-        for (const auto* b = in; b < end; ++b)
-            breaks += (*b == '\r') + (*b == '\n');
+    // An upper bound of the line breaks (CR LF counts twice), for the buffer's size.
+    const qsizetype breaks = head.isEmpty() ? 0 : std::count(in, end, '\r') + std::count(in, end, '\n');
     // "U19xxx" is as long as "<User>": the text never outgrows the file plus its heads.
     QString text(fileBytes.size() + (breaks + 1) * head.size(), Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(text.data());
@@ -67,11 +79,19 @@ QString decodeFillAndPrefix(const QByteArray& fileBytes, QStringView head) {
     };
     putHead();
     while (in < end) {
-        // Most bytes are plain characters: copy them in a tight loop, stop only at CR, LF and "<".
-        while (in < end && !kStopsDecoding.stops[*in])
-            *out++ = windows1252Char(*in++);
+        // Most bytes are plain ASCII: eight at a time while none of them needs a look.
+        while (end - in >= 8 && eightPlainAsciiBytes(in)) {
+            for (int k = 0; k < 8; ++k)
+                out[k] = in[k];
+            in += 8;
+            out += 8;
+        }
         if (in == end)
             break;
+        if (!kStopsDecoding.stops[*in]) {
+            *out++ = windows1252Char(*in++);
+            continue;
+        }
         if (*in != '<') {
             *out++ = u'\r';
             in += (*in == '\r' && in + 1 < end && in[1] == '\n') ? 2 : 1;
