@@ -13,6 +13,7 @@ private slots:
     void parse();
     void writtenFileReadsBack();
     void shellQuoting();
+    void fileTextIsUtf8OrElseWindows1252();
 };
 
 void SettingsRules::parse_data() {
@@ -69,6 +70,14 @@ void SettingsRules::shellQuoting() {
     QCOMPARE(settings::shellQuoted("/a b"), QStringLiteral("'/a b'"));
     QCOMPARE(settings::shellQuoted("/it's"), QStringLiteral("'/it'\\''s'"));
     QCOMPARE(settings::shellQuoted("/$(x)`y`\\"), QStringLiteral("'/$(x)`y`\\'"));
+}
+
+void SettingsRules::fileTextIsUtf8OrElseWindows1252() {
+    QCOMPARE(settings::preferencesText("==(PrefixeCar)==>\xc3\xa9<=="),
+             QStringLiteral("==(PrefixeCar)==>é<=="));
+    QCOMPARE(settings::preferencesText("==(PrefixeCar)==>\xe9\x80<=="),
+             QStringLiteral("==(PrefixeCar)==>é€<=="));
+    QCOMPARE(settings::preferencesText(""), QString());
 }
 
 QTEST_GUILESS_MAIN(SettingsRules)

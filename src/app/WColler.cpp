@@ -385,7 +385,7 @@ void WColler::mPrefLecture() {
     const std::optional<QByteArray> content = platform::readWholeFile(path);
     if (!content)
         return;
-    const settings::Preferences prefs = settings::parsePreferences(QString::fromUtf8(*content));
+    const settings::Preferences prefs = settings::parsePreferences(settings::preferencesText(*content));
     if (prefs.category)
         pInitCat = *prefs.category;
     if (prefs.language)

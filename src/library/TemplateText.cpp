@@ -42,7 +42,7 @@ struct StopTable {
     bool stops[256];
     constexpr StopTable()
         : stops() {
-        stops['\r'] = stops['\n'] = stops['<'] = true;
+        stops[int('\r')] = stops[int('\n')] = stops[int('<')] = true;
     }
 };
 constexpr StopTable kStopsDecoding;
@@ -74,6 +74,8 @@ QString decodeFillAndPrefix(const QByteArray& fileBytes, QStringView head) {
     QString text(fileBytes.size() + (breaks + 1) * head.size(), Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(text.data());
     const auto putHead = [&out, head] {
+        if (head.isEmpty())
+            return;
         std::memcpy(out, head.utf16(), head.size() * sizeof(char16_t));
         out += head.size();
     };

@@ -23,6 +23,8 @@ QString prependToEveryLine(const QString& text, const QString& head) {
     QString out(text.size() + (countCarriageReturns(in) + 1) * head.size(), Qt::Uninitialized);
     QChar* o = out.data();
     const auto put = [&o](QStringView part) {
+        if (part.isEmpty())
+            return; // an empty view may have no data pointer at all
         std::memcpy(static_cast<void*>(o), part.data(), part.size() * sizeof(QChar));
         o += part.size();
     };

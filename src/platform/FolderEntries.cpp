@@ -32,6 +32,13 @@ template <typename Visit> bool readFolder(const QString& folder, Visit visit) {
     return true;
 }
 
+// A name that does not survive decoding could not be opened again by its decoded form: such an entry
+// cannot be resolved, and a library rule that recreates a missing folder would make a wrong one.
+bool decodesBack(const char* name, QString& decoded) {
+    decoded = QFile::decodeName(name);
+    return QFile::encodeName(decoded) == QByteArrayView(name);
+}
+
 bool entryIsFolder(DIR* dir, const dirent* entry) {
     if (entry->d_type == DT_DIR)
         return true;
@@ -48,7 +55,9 @@ QList<FolderEntry> folderEntries(const QString& folder) {
     QList<FolderEntry> entries;
 #ifdef Q_OS_UNIX
     readFolder(folder, [&](DIR* dir, const dirent* entry) {
-        entries.append({QFile::decodeName(entry->d_name), entryIsFolder(dir, entry)});
+        QString name;
+        if (decodesBack(entry->d_name, name))
+            entries.append({name, entryIsFolder(dir, entry)});
     });
 #else
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -63,7 +72,11 @@ QList<FolderEntry> folderEntries(const QString& folder) {
 QStringList folderEntryNames(const QString& folder) {
     QStringList names;
 #ifdef Q_OS_UNIX
-    readFolder(folder, [&](DIR*, const dirent* entry) { names.append(QFile::decodeName(entry->d_name)); });
+    readFolder(folder, [&](DIR*, const dirent* entry) {
+        QString name;
+        if (decodesBack(entry->d_name, name))
+            names.append(name);
+    });
 #else
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext())

@@ -1,11 +1,15 @@
 #include "platform/TextFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace platform {
 
 std::optional<QByteArray> readWholeFile(const QString& path) {
+    // Only regular files: opening a named pipe for reading would wait for a writer forever.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

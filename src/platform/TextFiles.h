@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// The whole content of a regular file, or nothing when it cannot be opened or read.
+// The whole content of a regular file (links followed), or nothing when it is no regular file or cannot
+// be read.
 std::optional<QByteArray> readWholeFile(const QString& path);
 
 // Replaces the file in one step: a crash or a full disk leaves the previous file whole.

@@ -1,6 +1,9 @@
 #include "settings/Preferences.h"
 
+#include <QStringDecoder>
 #include <QStringList>
+
+#include "library/Windows1252.h"
 
 namespace settings {
 
@@ -30,6 +33,12 @@ Preferences parsePreferences(const QString& content) {
             prefs.prefix = value;
     }
     return prefs;
+}
+
+QString preferencesText(const QByteArray& content) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(content);
+    return utf8.hasError() ? library::decodeWindows1252(content) : text;
 }
 
 QString formatPreferences(const QString& category, const QString& language, const QString& prefix) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <QByteArray>
 #include <QString>
 
 // "Velmo Quipstack.pref": entries "==(" tag ")==" "==>" value "<==", one per line as written.
@@ -17,6 +18,10 @@ struct Preferences {
 // The k-th tag goes with the k-th value, counted by the markers across the whole content, not by line;
 // tags compare in any letter case, unknown tags are ignored and a later entry wins.
 Preferences parsePreferences(const QString& content);
+
+// The file's text: UTF-8, as the program writes it; a file that is not valid UTF-8 (written by an older
+// program in a legacy code page) is read as Windows-1252, so that its accented letters come back.
+QString preferencesText(const QByteArray& content);
 
 // The three lines as the program writes them, each ended by LF.
 QString formatPreferences(const QString& category, const QString& language, const QString& prefix);

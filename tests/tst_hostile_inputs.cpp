@@ -1,0 +1,252 @@
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/WColler.h"
+#include "settings/Preferences.h"
+#include "support/Sandbox.h"
+#include "ui/Controls.h"
+#include "ui/TextViewer.h"
+
+// What anyone may have put beside the program: whatever it finds, the window keeps working, shows no
+// message beyond its own, and loses nothing of the user's.
+class HostileInputs : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void templateThatIsABinaryFile();
+    void largeTemplateShowsQuickly();
+    void templateWithoutReadPermission();
+    void templateThatIsANamedPipe();
+    void linkLoopsAndDanglingLinks();
+    void namesNotValidInTheFileSystemEncoding();
+    void libraryOnAReadOnlyFolder();
+    void preferencesFile_data();
+    void preferencesFile();
+    void theProgramNeverWritesInsideTheLibrary();
+
+private:
+    int rowOf(const QString& fileName) const;
+    std::unique_ptr<Sandbox> s;
+    std::unique_ptr<app::WColler> w;
+    const QString lang = QStringLiteral("Gabarit/Cobol/Batch/");
+};
+
+void HostileInputs::init() {
+    s = std::make_unique<Sandbox>();
+    s->makeFolders(lang);
+}
+
+void HostileInputs::cleanup() {
+    w.reset();
+    s.reset();
+}
+
+int HostileInputs::rowOf(const QString& fileName) const {
+    for (int row = 0; row < w->LbObjet()->rowCount(); ++row)
+        if (w->LbObjet()->rowFileName(row) == fileName)
+            return row;
+    return -1;
+}
+
+void HostileInputs::templateThatIsABinaryFile() {
+    QByteArray binary(64 * 1024, '\0');
+    QRandomGenerator generator(7);
+    for (char& byte : binary)
+        byte = char(generator.bounded(256));
+    s->writeFile(lang + "F010-Binaire.txt", binary);
+    w = s->open();
+    w->LbObjet()->setListIndex(rowOf("F010-Binaire.txt"));
+    QVERIFY(!w->pTEXTEACOLLER.isEmpty());
+    QVERIFY(w->ChDisplay()->lineCount() > 1);
+    w->BtCopier()->click();
+    QCOMPARE(QGuiApplication::clipboard()->text().size() > 0, true);
+    QVERIFY(s->messages.isEmpty());
+}
+
+void HostileInputs::largeTemplateShowsQuickly() {
+    QByteArray large;
+    large.reserve(50 * 1024 * 1024 + 100);
+    const QByteArray line = "           DISPLAY 'R\xe9sultat : ' <Recup /> <User>\r\n";
+    while (large.size() < 50 * 1024 * 1024)
+        large += line;
+    s->writeFile(lang + "F010-Grand.txt", large);
+    w = s->open();
+    QElapsedTimer timer;
+    timer.start();
+    w->LbObjet()->setListIndex(rowOf("F010-Grand.txt"));
+    const qint64 shownAfter = timer.elapsed();
+    qInfo("50 MB template: selection to shown text in %lld ms", shownAfter);
+    QCOMPARE(w->ChDisplay()->lineCount(), large.count('\n') + 1);
+    QVERIFY(w->pTEXTEACOLLER.startsWith("           DISPLAY 'Résultat : ' <Recup /> U19xxx\r"));
+    w->BtCopier()->click();
+    QCOMPARE(QGuiApplication::clipboard()->text().size(), w->pTEXTEACOLLER.size() - 9 * large.count('\n'));
+}
+
+void HostileInputs::templateWithoutReadPermission() {
+    s->writeFile(lang + "F010-Lisible.txt", "lisible");
+    s->writeFile(lang + "F020-Ferme.txt", "secret");
+    const QString closed = s->appFolder() + "/" + lang + "F020-Ferme.txt";
+    QVERIFY(::chmod(QFile::encodeName(closed), 0) == 0);
+    w = s->open();
+    w->LbObjet()->setListIndex(rowOf("F010-Lisible.txt"));
+    w->LbObjet()->setListIndex(rowOf("F020-Ferme.txt"));
+    // Whoever can read it anyway (the superuser) sees it; anyone else keeps the previous template.
+    const bool readable = QFileInfo(closed).isReadable() && QFile(closed).open(QIODevice::ReadOnly);
+    QCOMPARE(w->pTEXTEACOLLER, readable ? QStringLiteral("secret") : QStringLiteral("lisible"));
+    QVERIFY(w->BtCopier()->isEnabled());
+    QVERIFY(s->messages.isEmpty());
+}
+
+void HostileInputs::templateThatIsANamedPipe() {
+    s->writeFile(lang + "F010-Lisible.txt", "lisible");
+    QVERIFY(::mkfifo(QFile::encodeName(s->appFolder() + "/" + lang + "F020-Tube.txt"), 0600) == 0);
+    w = s->open();
+    w->LbObjet()->setListIndex(rowOf("F010-Lisible.txt"));
+    w->LbObjet()->setListIndex(rowOf("F020-Tube.txt")); // would wait forever for a writer if opened
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("lisible"));
+    QVERIFY(s->messages.isEmpty());
+}
+
+void HostileInputs::linkLoopsAndDanglingLinks() {
+    const QString root = s->library();
+    QVERIFY(QFile::link(root + "/Boucle", root + "/Boucle"));
+    QVERIFY(QFile::link(root + "/Absent", root + "/Perdu"));
+    QVERIFY(QFile::link(root + "/Cobol/Boucle", root + "/Cobol/Boucle"));
+    QVERIFY(QFile::link(s->appFolder() + "/" + lang + "F020-Boucle.txt",
+                        s->appFolder() + "/" + lang + "F020-Boucle.txt"));
+    QVERIFY(
+        QFile::link(s->appFolder() + "/" + lang + "absent", s->appFolder() + "/" + lang + "F030-Perdu.txt"));
+    s->writeFile(lang + "F010-Bon.txt", "bon");
+    w = s->open();
+    QCOMPARE(w->BtCategorie()->rowCount(), 1);
+    QCOMPARE(w->BtLangage()->rowCount(), 1);
+    QCOMPARE(w->LbObjet()->rowCount(), 3);
+    w->LbObjet()->setListIndex(rowOf("F010-Bon.txt"));
+    w->LbObjet()->setListIndex(rowOf("F020-Boucle.txt"));
+    w->LbObjet()->setListIndex(rowOf("F030-Perdu.txt"));
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));
+    QVERIFY(s->messages.isEmpty());
+}
+
+void HostileInputs::namesNotValidInTheFileSystemEncoding() {
+    const QByteArray root = QFile::encodeName(s->library());
+    QVERIFY(::mkdir(root + "/Cat\xff", 0700) == 0);
+    QVERIFY(::mkdir(root + "/Cobol/Lang\xfe", 0700) == 0);
+    const QByteArray badFile = QFile::encodeName(s->appFolder() + "/" + lang) + "F020-\xff.txt";
+    FILE* f = ::fopen(badFile.constData(), "w");
+    QVERIFY(f);
+    ::fclose(f);
+    s->writeFile(lang + "F010-Bon.txt", "bon");
+    w = s->open();
+    // Entries that cannot be named again are left out; nothing is created in their place.
+    QCOMPARE(w->BtCategorie()->rowCount(), 1);
+    QCOMPARE(w->BtLangage()->rowCount(), 1);
+    QCOMPARE(w->LbObjet()->rowCount(), 1);
+    QVERIFY(!QFileInfo::exists(s->library() + QStringLiteral("/Cat\uFFFD")));
+    QVERIFY(!QFileInfo::exists(s->library() + QStringLiteral("/Cobol/Lang\uFFFD")));
+    QVERIFY(s->messages.isEmpty());
+    // Qt cannot name these entries either: remove them by their bytes.
+    QCOMPARE(::unlink(badFile.constData()), 0);
+    QCOMPARE(::rmdir(root + "/Cobol/Lang\xfe"), 0);
+    QCOMPARE(::rmdir(root + "/Cat\xff"), 0);
+}
+
+void HostileInputs::libraryOnAReadOnlyFolder() {
+    s->writeFile(lang + "F010-Bon.txt", "bon");
+    QVERIFY(::chmod(QFile::encodeName(s->appFolder()), 0555) == 0);
+    QVERIFY(::chmod(QFile::encodeName(s->library()), 0555) == 0);
+    w = s->open();
+    w->LbObjet()->setListIndex(rowOf("F010-Bon.txt"));
+    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));
+    w->close();
+    ::chmod(QFile::encodeName(s->library()), 0755);
+    ::chmod(QFile::encodeName(s->appFolder()), 0755);
+    QVERIFY(s->messages.isEmpty());
+}
+
+void HostileInputs::preferencesFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a directory") << "directory";
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("10 MB of markers") << "markers";
+    QTest::newRow("not valid UTF-8") << "latin1";
+}
+
+void HostileInputs::preferencesFile() {
+    QFETCH(QString, kind);
+    const QString path = s->configFile(settings::kPreferencesFileName);
+    if (kind == "directory") {
+        QDir().mkpath(path);
+    } else if (kind == "empty") {
+        s->writeConfig(settings::kPreferencesFileName, "");
+    } else if (kind == "markers") {
+        QByteArray markers;
+        while (markers.size() < 10 * 1024 * 1024)
+            markers += "==(Categorie)==>==>)==<====(";
+        s->writeConfig(settings::kPreferencesFileName, markers);
+    } else {
+        s->writeConfig(settings::kPreferencesFileName,
+                       "==(PrefixeCar)==>\xe9\xff*<==\n==(Categorie)==>Cobol<==");
+    }
+    w = s->open();
+    QCOMPARE(w->BtCategorie()->listIndex(), 0);
+    if (kind == "latin1") {
+        QCOMPARE(w->ChPrefCar()->text(), QStringLiteral("éÿ*")); // read as the legacy code page
+        QCOMPARE(w->pCategorie, QStringLiteral("Cobol"));
+    } else if (kind != "markers") {
+        QCOMPARE(w->ChPrefCar()->text(), QStringLiteral(")"));
+    }
+    w->close();
+    // The preferences of this run are written, except over a directory, which is left alone.
+    if (kind == "directory")
+        QVERIFY(QFileInfo(path).isDir());
+    else
+        QVERIFY(s->readConfig(settings::kPreferencesFileName).startsWith("==(Categorie)==>Cobol<==\n"));
+    QVERIFY(s->messages.isEmpty());
+}
+
+void HostileInputs::theProgramNeverWritesInsideTheLibrary() {
+    s->writeFile(lang + "F010-A.txt", "A <User>\r\n<Recup />");
+    s->writeFile(lang + "F020-B.txt", "B");
+    const auto snapshot = [this] {
+        QStringList entries;
+        QDirIterator it(s->library(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            entries << QStringLiteral("%1 %2 %3")
+                           .arg(info.filePath())
+                           .arg(info.size())
+                           .arg(info.lastModified().toMSecsSinceEpoch());
+        }
+        entries.sort();
+        return entries;
+    };
+    const QStringList before = snapshot();
+    w = s->open();
+    w->LbObjet()->setListIndex(0);
+    w->BtTAB(4)->click();
+    w->BtPrefCar()->click();
+    w->ChPrefCar()->setText("*>");
+    w->BtCopier()->setText("Copier + pp");
+    w->BtCopier()->click();
+    w->LbObjet_DoubleClick();
+    w->LbObjet()->setListIndex(1);
+    w->close();
+    QCOMPARE(snapshot(), before);
+}
+
+QTEST_MAIN(HostileInputs)
+#include "tst_hostile_inputs.moc"
