@@ -10,12 +10,6 @@
 
 namespace library {
 
-QString toCrLineBreaks(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    text.replace(u'\n', u'\r');
-    return text;
-}
-
 QString fillUser(QString text) {
     return replaceAllIgnoringCase(std::move(text), kUserPlaceholder, kUserValue);
 }

@@ -12,15 +12,13 @@ inline const QString kUserValue = QStringLiteral("U19xxx");
 inline constexpr QLatin1String kRecupPlaceholder("<Recup />");
 inline const QString kRecupShownAs = QStringLiteral("????");
 
-// Inside the window a line break is a single CR.
-QString toCrLineBreaks(QString text);
-
 QString fillUser(QString text);
 
 // What the display shows of a shaped text: the merge placeholder made visible.
 QString withRecupShown(QString text);
 
-// Decoded, CR line breaks, user filled: the text handed to the shaping.
+// Decoded, line breaks brought to single CRs (the window's convention), "<User>" filled: the text
+// handed to the shaping.
 QString templateText(const QByteArray& fileBytes);
 
 // templateText() with `head` (prefix then indentation) put in front of every line, in one pass over the
