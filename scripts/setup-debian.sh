@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake
+    build-essential cmake clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-dejavu-core
     gnucobol3

@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup-debian.sh
+# The code keeps the repository's .clang-format.
+git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUIPSTACK_WERROR=ON -DQUIPSTACK_TESTS=ON >/dev/null
 cmake --build build-test -j2
 cd build-test

@@ -41,8 +41,10 @@ WPPapier::WPPapier()
     ChPPapier_->setUndoRedoEnabled(false);
     // The selection shows only while the area has the focus.
     QPalette palette = ChPPapier_->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Inactive, QPalette::Text));
     ChPPapier_->setPalette(palette);
     ChPPapier_->setGeometry(kMargin, kMargin, width() - 2 * kMargin, height() - 2 * kMargin);
     Event_Open();
