@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup-debian.sh
 # The code keeps the repository's .clang-format.
-git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run -Werror
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUIPSTACK_WERROR=ON -DQUIPSTACK_TESTS=ON >/dev/null
 cmake --build build-test -j2
 cd build-test
