@@ -1,6 +1,5 @@
 #include "library/TemplateText.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -62,8 +61,12 @@ namespace {
 QString decodeFillAndPrefix(const QByteArray& fileBytes, QStringView head) {
     const auto* in = reinterpret_cast<const unsigned char*>(fileBytes.constData());
     const auto* const end = in + fileBytes.size();
-    // An upper bound of the line breaks (CR LF counts twice), for the buffer's size.
-    const qsizetype breaks = head.isEmpty() ? 0 : std::count(in, end, '\r') + std::count(in, end, '\n');
+    // An upper bound of the line breaks (CR LF counts twice), for the buffer's size; a branch-free loop
+    // that the compiler vectorises.
+    qsizetype breaks = 0;
+    if (!head.isEmpty())
+        for (const auto* b = in; b < end; ++b)
+            breaks += (*b == '\r') | (*b == '\n');
     // "U19xxx" is as long as "<User>": the text never outgrows the file plus its heads.
     QString text(fileBytes.size() + (breaks + 1) * head.size(), Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(text.data());
