@@ -24,7 +24,7 @@ const QMap<QString, Slot> kSlots = {
     {"Batch/F050--------.txt", Slot::Separator},
     {"Batch/F060-IF ELSE.txt", Slot::Statements},
     {"Batch/F070-STRING.txt", Slot::Statements},
-    {"Batch/F080-INSPECT.txt", Slot::Statements},
+    {"Batch/F080-Comptage et remplacement.txt", Slot::Statements},
     {"Batch/F090--------.txt", Slot::Separator},
     {"Batch/F100-Zones de travail.txt", Slot::WorkingStorage},
     {"Batch/F110-Table OCCURS.txt", Slot::WorkingStorage},
