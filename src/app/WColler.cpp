@@ -361,14 +361,12 @@ void WColler::Event_MouseMove(int, int) {
 }
 
 bool WColler::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove) {
-        const bool overThisWindow =
-            watched == windowHandle() ||
-            (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this);
-        if (overThisWindow) {
-            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-            Event_MouseMove(at.x(), at.y());
-        }
+    // The window's QWindow sees every pointer move over the window and its controls; the widget that
+    // gets the same move afterwards is not asked again (reading the keyboard state is a round trip to the
+    // display server).
+    if (event->type() == QEvent::MouseMove && watched == windowHandle()) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        Event_MouseMove(at.x(), at.y());
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -148,7 +148,7 @@ void TextViewer::paintEvent(QPaintEvent*) {
     for (int line = first, y = textMargin_; line < lineCount() && y < viewport()->height(); ++line, y += lh) {
         const qsizetype start = lineStarts_[line];
         const qsizetype length = lineEnd(line) - start;
-        if (showSelection && selFrom <= lineEnd(line) && selTo >= start && !(selFrom == selTo)) {
+        if (showSelection && selFrom <= start + length && selTo >= start) {
             const qsizetype a = std::max(selFrom, start) - start;
             const qsizetype b = std::min(selTo, start + length) - start + (selTo > start + length ? 1 : 0);
             if (b > a)
