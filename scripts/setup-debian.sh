@@ -4,10 +4,11 @@ set -euo pipefail
 
 packages=(
     build-essential cmake clang-format
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev
     fonts-dejavu-core
     gnucobol3
-    xvfb xauth xdotool xclip
+    xvfb xauth xdotool xclip x11-utils openbox
+    desktop-file-utils appstream
 )
 
 missing=()

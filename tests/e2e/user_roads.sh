@@ -5,32 +5,8 @@
 set -uo pipefail
 
 program=${1:?usage: user_roads.sh PATH/TO/quipstack}
-for tool in Xvfb xdotool xclip; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: scripts/setup-debian.sh installs it"; exit 1; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok   - $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL - $1"; }
-
-# ---- a display of our own
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 number <&"$displayfd" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$number"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/lib.sh"
+e2e_start_display
 
 # ---- the program beside a fixture library, with a fresh config folder
 app="$work/Mes outils \$(x)"
@@ -65,18 +41,6 @@ select_first_object_and_return() {
     sleep 0.2
     xdotool key Return
     sleep 0.3
-}
-
-clipboard_hex() { xclip -o -selection clipboard 2>/dev/null | od -An -tx1 | tr -d ' \n'; }
-hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }
-
-expect_clipboard() { # description, printf-form of the expected bytes
-    local got want
-    got=$(clipboard_hex)
-    want=$(hex "$2")
-    if [ "$got" = "$want" ]; then pass "$1"; else
-        fail "$1: the clipboard held $(xclip -o -selection clipboard 2>/dev/null | od -c | head -n 3), expected $(printf "$2" | od -c | head -n 3)"
-    fi
 }
 
 # A first start shows the file system's first language of the one category.
@@ -154,5 +118,4 @@ select_first_object_and_return
 expect_clipboard "the remembered language and prefix come back" "*>DISPLAY '\xe2\x82\xac \xe2\x80\x99' \r*>* U19xxx\r*>"
 xdotool key ctrl+q
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+e2e_finish

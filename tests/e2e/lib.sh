@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Shared pieces of the end-to-end roads: a private X server (with a window manager on request), a work
+# folder cleaned at exit, pass/fail counting and clipboard readers. Source it, then call e2e_start_display.
+
+for tool in Xvfb xdotool xclip; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: scripts/setup-debian.sh installs it"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok   - $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL - $1"; }
+# Prints the closing line and gives the exit status of the whole road.
+e2e_finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}
+
+# Starts Xvfb on a free display and exports DISPLAY; with "openbox", a window manager runs on it too, so
+# titles, focus and iconic states are what a desktop user gets.
+e2e_start_display() {
+    local displayfd number
+    exec {displayfd}<> <(:)
+    Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    read -r -t 10 number <&"$displayfd" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+    export DISPLAY=":$number"
+    unset WAYLAND_DISPLAY
+    export QT_QPA_PLATFORM=xcb
+    if [ "${1:-}" = openbox ]; then
+        command -v openbox >/dev/null || { echo "missing openbox: scripts/setup-debian.sh installs it"; exit 1; }
+        openbox --sm-disable >"$work/openbox.log" 2>&1 &
+        pids+=($!)
+        for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    fi
+}
+
+clipboard_hex() { xclip -o -selection "${1:-clipboard}" 2>/dev/null | od -An -tx1 | tr -d ' \n'; }
+hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }
+
+expect_clipboard() { # description, printf-form of the expected bytes
+    local got want
+    got=$(clipboard_hex)
+    want=$(hex "$2")
+    if [ "$got" = "$want" ]; then pass "$1"; else
+        fail "$1: the clipboard held $(xclip -o -selection clipboard 2>/dev/null | od -c | head -n 3), expected $(printf "$2" | od -c | head -n 3)"
+    fi
+}
+
+# The title the window manager shows for a window.
+wm_title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME([^)]*) = "\(.*\)"$/\1/p'; }
