@@ -3,6 +3,7 @@
 
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
+#include "library/SelectorRows.h"
 #include "library/TemplateText.h"
 #include "library/Windows1252.h"
 #include "output/Shaping.h"
@@ -20,6 +21,8 @@ private slots:
     void readableNames_data();
     void readableNames();
     void libraryEntries();
+    void selectorRows_data();
+    void selectorRows();
     void decodesEveryByteAsCodePage1252();
     void templateTextIsTheSameWhateverTheLineBreaks();
     void placeholdersInAnyCaseEveryOccurrence();
@@ -49,6 +52,16 @@ void LibraryRules::objectRows_data() {
     QTest::newRow("any extension is dropped, accents kept")
         << QStringList{"F010-Lecture fichier.txt", "F020-Évaluer.cbl"}
         << QList<ObjectRow>{{"Lecture fichier", "F010-Lecture fichier.txt"}, {"Évaluer", "F020-Évaluer.cbl"}};
+    // A character outside the Basic Multilingual Plane is one character, though it takes two UTF-16 units.
+    QTest::newRow("emoji in the key: hyphen still fifth")
+        << QStringList{"F0\U0001F6001-Titre.txt"} << QList<ObjectRow>{{"Titre", "F0\U0001F6001-Titre.txt"}};
+    QTest::newRow("emoji in the extension: title still ends before it")
+        << QStringList{"F010-Titre.tx\U0001F600"} << QList<ObjectRow>{{"Titre", "F010-Titre.tx\U0001F600"}};
+    QTest::newRow("emoji in the title kept whole")
+        << QStringList{"F010-\U0001F4BE Sauver.txt"}
+        << QList<ObjectRow>{{"\U0001F4BE Sauver", "F010-\U0001F4BE Sauver.txt"}};
+    QTest::newRow("emoji key before eight hyphens: separator")
+        << QStringList{"F\U0001F60001--------.txt"} << QList<ObjectRow>{{sep, "F\U0001F60001--------.txt"}};
 }
 
 void LibraryRules::objectRows() {
@@ -83,6 +96,10 @@ void LibraryRules::titleAfterReading_data() {
                                      << "Q 1 : ";
     QTest::newRow("short name") << "F.txt"
                                 << "Q 1 : ";
+    QTest::newRow("emoji in the key") << "F\U0001F600\U0001F600\U0001F600-Titre.txt"
+                                      << "Q 1 : Titre";
+    QTest::newRow("emoji before nine hyphens: separator") << "F01\U0001F600---------.txt"
+                                                          << "Q 1";
 }
 
 void LibraryRules::titleAfterReading() {
@@ -117,6 +134,64 @@ void LibraryRules::libraryEntries() {
         QVERIFY2(library::wantsCobolRuler(ruler), ruler);
     for (const char* plain : {"Scripts", "Web", "Cob ol"})
         QVERIFY2(!library::wantsCobolRuler(plain), plain);
+}
+
+using library::FolderEntry;
+using library::SelectorLevel;
+
+void LibraryRules::selectorRows_data() {
+    QTest::addColumn<QList<FolderEntry>>("entries");
+    QTest::addColumn<SelectorLevel>("level");
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<bool>("mayRestore");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("rememberedRow");
+    const auto folders = [](const QStringList& names) {
+        QList<FolderEntry> entries;
+        for (const QString& name : names)
+            entries.append({name, true});
+        return entries;
+    };
+    QTest::newRow("sorted, case ignored, code point breaks ties")
+        << folders({"scripts", "Cobol", "COBOL", "ada", "Zos"}) << SelectorLevel::Category << QString()
+        << true << QStringList{"ada", "COBOL", "Cobol", "scripts", "Zos"} << -1;
+    QTest::newRow("categories skip files and hidden folders")
+        << QList<FolderEntry>{{"notes.txt", false}, {".svn", true}, {"Scripts", true}, {"Cobol", true}}
+        << SelectorLevel::Category << QString() << true << QStringList{"Cobol", "Scripts"} << -1;
+    QTest::newRow("languages keep hidden folders, skip files")
+        << QList<FolderEntry>{{"IBM", true}, {"file.txt", false}, {".hidden", true}}
+        << SelectorLevel::Language << QString() << true << QStringList{".hidden", "IBM"} << -1;
+    QTest::newRow("remembered without case, row after sorting")
+        << folders({"Scripts", "Cobol", "Web"}) << SelectorLevel::Category << "WEB" << true
+        << QStringList{"Cobol", "Scripts", "Web"} << 2;
+    QTest::newRow("exact spelling wins over a case-insensitive match")
+        << folders({"cobol", "Cobol", "COBOL"}) << SelectorLevel::Category << "cobol" << true
+        << QStringList{"COBOL", "Cobol", "cobol"} << 2;
+    QTest::newRow("remembered in row 0") << folders({"Batch", "Autre"}) << SelectorLevel::Language << "autre"
+                                         << true << QStringList{"Autre", "Batch"} << 0;
+    QTest::newRow("remembered gone") << folders({"Batch"}) << SelectorLevel::Language << "Fichiers" << true
+                                     << QStringList{"Batch"} << -1;
+    QTest::newRow("remembered but not to be restored")
+        << folders({"Batch"}) << SelectorLevel::Language << "Batch" << false << QStringList{"Batch"} << -1;
+    QTest::newRow("a remembered file is not a category")
+        << QList<FolderEntry>{{"notes", false}, {"Cobol", true}} << SelectorLevel::Category << "notes" << true
+        << QStringList{"Cobol"} << -1;
+    QTest::newRow("empty remembered name matches nothing")
+        << folders({"A"}) << SelectorLevel::Category << QString() << true << QStringList{"A"} << -1;
+    QTest::newRow("no entries") << QList<FolderEntry>{} << SelectorLevel::Category << "A" << true
+                                << QStringList{} << -1;
+}
+
+void LibraryRules::selectorRows() {
+    QFETCH(QList<FolderEntry>, entries);
+    QFETCH(SelectorLevel, level);
+    QFETCH(QString, remembered);
+    QFETCH(bool, mayRestore);
+    QFETCH(QStringList, names);
+    QFETCH(int, rememberedRow);
+    const library::SelectorRows rows = library::selectorRows(entries, level, remembered, mayRestore);
+    QCOMPARE(rows.names, names);
+    QCOMPARE(rows.rememberedRow, rememberedRow);
 }
 
 void LibraryRules::decodesEveryByteAsCodePage1252() {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,6 +28,7 @@ private slots:
     void tabOrder();
     void radioGroupsAreIndependent();
     void rulerColumnsStandOverTheDisplayColumns();
+    void screenReadersGetANameAndADescription();
 
 private:
     std::unique_ptr<Sandbox> sandbox;
@@ -124,6 +126,9 @@ void MainWindow::openingState() {
     QVERIFY(w->GroupBox1()->title().isEmpty());
     QVERIFY(QFontInfo(w->ChDisplay()->font()).fixedPitch());
     QCOMPARE(w->tMargCobol()->font(), w->ChDisplay()->font());
+    // The prefix field takes any length (Qt's own default stops at 32,767).
+    w->ChPrefCar()->setText(QString(40000, u'*'));
+    QCOMPARE(w->ChPrefCar()->text().size(), 40000);
 }
 
 void MainWindow::tabOrder() {
@@ -132,12 +137,26 @@ void MainWindow::tabOrder() {
         w->BtTAB(4),    w->BtTAB(3),    w->BtTAB(2),   w->BtTAB(1), w->BtTAB(0),    w->BtPrefCar(),
         w->ChPrefCar(), w->BtCR(),      w->BtCRLF(),   w->BtLF(),   w->BtLangage(), w->BtCategorie(),
     };
-    for (qsizetype i = 1; i < expected.size(); ++i) {
-        QWidget* next = expected[i - 1]->nextInFocusChain();
-        while (next && !(next->focusPolicy() & Qt::TabFocus))
+    const auto nextAfter = [](QWidget* from, bool tabStopsOnly) {
+        QWidget* next = from->nextInFocusChain();
+        while (next && !(next->focusPolicy() & (tabStopsOnly ? Qt::TabFocus : Qt::StrongFocus)))
             next = next->nextInFocusChain();
-        QCOMPARE(next ? next->objectName() : QString(), expected[i]->objectName());
-    }
+        return next ? next->objectName() : QString();
+    };
+    for (qsizetype i = 1; i < expected.size(); ++i)
+        QCOMPARE(nextAfter(expected[i - 1], false), expected[i]->objectName());
+
+    // Each radio group is one Tab stop, on the member that is on: Space there never changes a choice.
+    const QList<QWidget*> stops = {w->LbObjet(), w->ChDisplay(), w->BtCopier(),
+                                   w->BtTAB(0),  w->BtPrefCar(), w->ChPrefCar(),
+                                   w->BtCR(),    w->BtLangage(), w->BtCategorie()};
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QCOMPARE(nextAfter(stops[i - 1], true), stops[i]->objectName());
+    QTest::mouseClick(w->BtTAB(4), Qt::LeftButton);
+    QTest::mouseClick(w->BtLF(), Qt::LeftButton);
+    w->LbObjet()->setFocus(); // the focus leaves both groups
+    QCOMPARE(nextAfter(w->BtCopier(), true), w->BtTAB(4)->objectName());
+    QCOMPARE(nextAfter(w->ChPrefCar(), true), w->BtLF()->objectName());
 }
 
 void MainWindow::radioGroupsAreIndependent() {
@@ -173,6 +192,39 @@ void MainWindow::rulerColumnsStandOverTheDisplayColumns() {
                                 .arg(displayX)
                                 .arg(rulerX)));
     }
+}
+
+// What an assistive technology reads, through Qt's accessibility interfaces: every control that takes the
+// focus or shows text has a French name and a description.
+void MainWindow::screenReadersGetANameAndADescription() {
+    const auto name = [](QWidget* control) {
+        return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+    };
+    const auto description = [](QWidget* control) {
+        return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description);
+    };
+    const QList<QPair<QWidget*, QString>> named = {
+        {w->BtCategorie(), "Catégorie"},
+        {w->BtLangage(), "Langage"},
+        {w->LbObjet(), "Objets"},
+        {w->ChDisplay(), "Gabarit"},
+        {w->BtCopier(), "Copier"},
+        {w->BtTAB(0), "Indentation : 0 espace"},
+        {w->BtTAB(2), "Indentation : 6 espaces"},
+        {w->BtTAB(7), "Indentation : 21 espaces"},
+        {w->BtPrefCar(), "Préfixe"},
+        {w->ChPrefCar(), "Caractères de préfixe"},
+        {w->BtCR(), "CR"},
+        {w->BtCRLF(), "CR+LF"},
+        {w->BtLF(), "LF"},
+    };
+    for (const auto& [control, expected] : named) {
+        QCOMPARE(name(control), expected);
+        QVERIFY2(!description(control).isEmpty(), qPrintable(control->objectName()));
+    }
+    for (int i = 0; i < 8; ++i)
+        QVERIFY2(name(w->BtTAB(i)).endsWith(QStringLiteral(" %1 espace%2").arg(3 * i).arg(i ? "s" : "")),
+                 qPrintable(name(w->BtTAB(i))));
 }
 
 QTEST_MAIN(MainWindow)

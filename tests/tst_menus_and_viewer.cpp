@@ -32,6 +32,8 @@ private slots:
     void viewerAtItsMinimumSize();
     void quitWritesThePreferences();
     void programOutlivesTheMainWindowWhileTheViewerIsOpen();
+    void quitShortcutFromTheViewerAlone();
+    void minimisedViewerComesBack();
 
 private:
     static QAction* item(app::WColler& w, const char* name) { return w.MenuBar1()->item(name); }
@@ -149,6 +151,10 @@ void MenusAndViewer::editCommandsActOnTheFocusedField() {
     QGuiApplication::clipboard()->setText("*>");
     item(*w, "EditPaste")->trigger();
     QCOMPARE(w->ChPrefCar()->text(), QStringLiteral("*>"));
+    // "Effacer" deletes the selection, and nothing when there is none.
+    w->ChPrefCar()->setCursorPosition(0);
+    item(*w, "EditClear")->trigger();
+    QCOMPARE(w->ChPrefCar()->text(), QStringLiteral("*>"));
     item(*w, "EditSelectAll")->trigger();
     item(*w, "EditClear")->trigger();
     QCOMPARE(w->ChPrefCar()->text(), QString());
@@ -260,6 +266,43 @@ void MenusAndViewer::programOutlivesTheMainWindowWhileTheViewerIsOpen() {
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(runningAfterMainClosed);
     QVERIFY(!timedOut);
+}
+
+void MenusAndViewer::quitShortcutFromTheViewerAlone() {
+    Sandbox s;
+    auto w = s.open();
+    w->show();
+    QApplication::setQuitOnLastWindowClosed(true);
+    w->_MnPPapier_Action();
+    QPointer<ui::WPPapier> viewer = ui::WPPapier::current();
+    QVERIFY(viewer);
+    bool timedOut = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        w->close();
+        viewer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(viewer));
+        QTest::keyClick(viewer, Qt::Key_Q, Qt::ControlModifier);
+    });
+    QTimer::singleShot(5000, qApp, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!timedOut);
+    QTRY_VERIFY(!viewer || !viewer->isVisible());
+}
+
+void MenusAndViewer::minimisedViewerComesBack() {
+    Sandbox s;
+    auto w = s.open();
+    w->show();
+    QPointer<ui::WPPapier> viewer = ui::WPPapier::showViewer();
+    viewer->showMinimized();
+    QVERIFY(viewer->windowState() & Qt::WindowMinimized);
+    item(*w, "MnPPapier")->trigger();
+    QCOMPARE(ui::WPPapier::current(), viewer.data());
+    QVERIFY(!(viewer->windowState() & Qt::WindowMinimized));
+    QVERIFY(viewer->isVisible());
 }
 
 QTEST_MAIN(MenusAndViewer)

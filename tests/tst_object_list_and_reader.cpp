@@ -34,6 +34,8 @@ private slots:
     void reshapeWithoutSelectionEmptiesTheDisplay();
     void rebuildDropsTheSelection();
     void firstArrowKeySelectsTheFocusedRow();
+    void navigationKeysSelectWithoutASelection_data();
+    void navigationKeysSelectWithoutASelection();
 
 private:
     void openWith(const QMap<QString, QByteArray>& templates);
@@ -280,6 +282,34 @@ void ObjectListAndReader::firstArrowKeySelectsTheFocusedRow() {
     QTest::keyClick(w->LbObjet(), Qt::Key_Down);
     QCOMPARE(w->LbObjet()->listIndex(), 0);
     QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("seul"));
+    QVERIFY(w->BtCopier()->isEnabled());
+}
+
+void ObjectListAndReader::navigationKeysSelectWithoutASelection_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("Home on the current first row") << int(Qt::Key_Home) << "F010-Un.txt";
+    QTest::newRow("End") << int(Qt::Key_End) << "F030-Trois.txt";
+    QTest::newRow("Page Up on the first row") << int(Qt::Key_PageUp) << "F010-Un.txt";
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << "F030-Trois.txt";
+    QTest::newRow("Space") << int(Qt::Key_Space) << "F010-Un.txt";
+}
+
+// Focus makes the first row current without selecting it; every navigation key must then select a row,
+// as it would if a row were selected.
+void ObjectListAndReader::navigationKeysSelectWithoutASelection() {
+    QFETCH(int, key);
+    QFETCH(QString, selected);
+    openWith({{"F010-Un.txt", "un"}, {"F020-Deux.txt", "deux"}, {"F030-Trois.txt", "trois"}});
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->LbObjet()->setFocus();
+    w->LbObjet()->setCurrentIndex(w->LbObjet()->model()->index(0, 0));
+    w->LbObjet()->clearSelection();
+    QCOMPARE(w->LbObjet()->listIndex(), -1);
+    QTest::keyClick(w->LbObjet(), Qt::Key(key));
+    QVERIFY(w->LbObjet()->listIndex() >= 0);
+    QCOMPARE(w->LbObjet()->rowFileName(w->LbObjet()->listIndex()), selected);
     QVERIFY(w->BtCopier()->isEnabled());
 }
 

@@ -24,6 +24,7 @@ private slots:
     void rememberedCategoryGone();
     void rememberedLanguageRestoredOnceInALaterCategory();
     void thirdLanguageOfASingleCategory();
+    void rememberedLanguageBelongsToTheRememberedCategory();
     void categoryWithoutLanguages();
     void appendingRowsNeverSelects();
     void companionPresence_data();
@@ -73,13 +74,8 @@ void Selectors::categoriesSkipFilesAndHiddenFolders() {
     QVERIFY(QFile::link(s.library() + "/Scripts", s.library() + "/Lien"));
     QVERIFY(QFile::link(s.library() + "/absent", s.library() + "/Casse"));
     auto w = s.open();
-    QStringList listed = rows(w->BtCategorie());
-    // The file system's own order is kept; compare as sets, then check no sort was applied by comparing
-    // with the order of the folder listing.
-    QCOMPARE(QSet<QString>(listed.begin(), listed.end()), (QSet<QString>{"Cobol", "Scripts", "Lien"}));
-    QStringList fsOrder = QDir(s.library()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
-    fsOrder.removeAll(".svn");
-    QCOMPARE(listed, fsOrder);
+    const QStringList listed = rows(w->BtCategorie());
+    QCOMPARE(listed, (QStringList{"Cobol", "Lien", "Scripts"}));
     QCOMPARE(w->BtCategorie()->listIndex(), 0);
     QCOMPARE(w->pCategorie, listed.first());
 }
@@ -208,6 +204,26 @@ void Selectors::thirdLanguageOfASingleCategory() {
     QCOMPARE(w->pLangage, third);
     QCOMPARE(w->LbObjet()->heading(), "Cobol - " + third);
     QCOMPARE(w->LbObjet()->rowCount(), 1);
+}
+
+// Every category holds the remembered language; the remembered category is not the first row. The fill of
+// the first row must not use the remembered language up, and closing must save the choice unchanged.
+void Selectors::rememberedLanguageBelongsToTheRememberedCategory() {
+    Sandbox s;
+    for (const char* category : {"Gabarit/A", "Gabarit/B", "Gabarit/C"}) {
+        s.makeFolders(QString::fromUtf8(category) + "/Autre");
+        s.makeFolders(QString::fromUtf8(category) + "/Batch");
+    }
+    remember(s, "B", "Batch");
+    auto w = s.open();
+    QCOMPARE(rows(w->BtCategorie()), (QStringList{"A", "B", "C"}));
+    QCOMPARE(w->BtCategorie()->listIndex(), 1);
+    QCOMPARE(w->BtLangage()->rowText(w->BtLangage()->listIndex()), QStringLiteral("Batch"));
+    QCOMPARE(w->LbObjet()->heading(), QStringLiteral("B - Batch"));
+    QVERIFY(w->pInitLang.isEmpty());
+    w->close();
+    QCOMPARE(s.readConfig(settings::kPreferencesFileName),
+             QByteArray("==(Categorie)==>B<==\n==(SousCategorie)==>Batch<==\n==(PrefixeCar)==>)<==\n"));
 }
 
 void Selectors::categoryWithoutLanguages() {

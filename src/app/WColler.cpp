@@ -15,6 +15,7 @@
 
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
+#include "library/SelectorRows.h"
 #include "library/TemplateText.h"
 #include "output/CopyTransform.h"
 #include "output/Shaping.h"
@@ -133,6 +134,13 @@ QString WColler::languageFolder() const {
     return platform::childPath(platform::childPath(libraryRoot(), pCategorie), pLangage);
 }
 
+namespace {
+void addRows(ui::PopupMenu* popup, const QStringList& names) {
+    for (const QString& name : names)
+        popup->addRow(name);
+}
+} // namespace
+
 void WColler::mAlimListeCategorie() {
     const QString root = libraryRoot();
     if (!platform::exists(root))
@@ -148,22 +156,21 @@ void WColler::mAlimListeCategorie() {
     BtCategorie()->deleteAllRows();
     BtLangage()->deleteAllRows();
     pCategorie.clear();
-    int remembered = -1;
-    for (const platform::FolderEntry& entry : platform::folderEntries(root)) {
-        if (!library::isCategoryEntry(entry.name, entry.isFolder))
-            continue;
-        BtCategorie()->addRow(entry.name);
-        if (library::sameName(entry.name, pInitCat)) {
-            remembered = BtCategorie()->rowCount() - 1;
-            pInitCat.clear();
-        }
-        if (pCategorie.isEmpty())
-            pCategorie = entry.name;
-    }
+    const library::SelectorRows rows = library::selectorRows(
+        platform::folderEntries(root), library::SelectorLevel::Category, pInitCat, true);
+    addRows(BtCategorie(), rows.names);
+    if (!rows.names.isEmpty())
+        pCategorie = rows.names.first();
+    // The remembered language belongs to the remembered category: the fill of row 0 may restore it only
+    // when row 0 is that category, so pInitCat is used up just before that category is selected.
+    if (rows.rememberedRow == 0)
+        pInitCat.clear();
     if (BtCategorie()->rowCount() > 0)
         BtCategorie()->setListIndex(0);
-    if (remembered >= 0)
-        BtCategorie()->setListIndex(remembered);
+    if (rows.rememberedRow >= 0) {
+        pInitCat.clear();
+        BtCategorie()->setListIndex(rows.rememberedRow);
+    }
 }
 
 void WColler::mAlimLangage() {
@@ -184,22 +191,17 @@ void WColler::mAlimLangage() {
     BtLangage()->setListIndex(-1);
     BtLangage()->deleteAllRows();
     pLangage.clear();
-    int remembered = -1;
-    for (const platform::FolderEntry& entry : platform::folderEntries(category)) {
-        if (!library::isLanguageEntry(entry.name, entry.isFolder))
-            continue;
-        BtLangage()->addRow(entry.name);
-        if (pInitCat.isEmpty() && library::sameName(entry.name, pInitLang)) {
-            remembered = BtLangage()->rowCount() - 1;
-            pInitLang.clear();
-        }
-        if (pLangage.isEmpty())
-            pLangage = entry.name;
-    }
+    const library::SelectorRows rows = library::selectorRows(
+        platform::folderEntries(category), library::SelectorLevel::Language, pInitLang, pInitCat.isEmpty());
+    addRows(BtLangage(), rows.names);
+    if (!rows.names.isEmpty())
+        pLangage = rows.names.first();
+    if (rows.rememberedRow >= 0)
+        pInitLang.clear();
     if (BtLangage()->rowCount() > 0)
         BtLangage()->setListIndex(0);
-    if (remembered >= 0)
-        BtLangage()->setListIndex(remembered);
+    if (rows.rememberedRow >= 0)
+        BtLangage()->setListIndex(rows.rememberedRow);
 }
 
 void WColler::BtCategorie_Open() {
@@ -434,8 +436,11 @@ bool WColler::_MnParam_Action() {
 }
 
 bool WColler::_MnPPapier_Action() {
-    if (isFrontWindow())
-        ui::WPPapier::showViewer();
+    if (isFrontWindow()) {
+        // A hidden main window's menu bar gives no shortcuts: the viewer carries "Quitter" too, so Ctrl+Q
+        // still quits once only the viewer is left.
+        ui::WPPapier::showViewer()->addAction(menuBar_->item(QStringLiteral("FileQuit")));
+    }
     return true;
 }
 

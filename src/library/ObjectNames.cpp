@@ -6,22 +6,50 @@ namespace library {
 
 namespace {
 const QString kEightHyphens = QStringLiteral("--------");
+
+// Names are described to library authors in characters; a character outside the Basic Multilingual Plane
+// takes two UTF-16 units, so positions are counted in code points here.
+bool startsPair(QStringView s, qsizetype i) {
+    return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
 }
 
+qsizetype codePointCount(QStringView s) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < s.size(); i += startsPair(s, i) ? 2 : 1)
+        ++count;
+    return count;
+}
+
+// The UTF-16 index where code point `n` (from 0) begins; the size when the string has n code points or fewer.
+qsizetype unitOf(QStringView s, qsizetype n) {
+    qsizetype i = 0;
+    for (; n > 0 && i < s.size(); --n)
+        i += startsPair(s, i) ? 2 : 1;
+    return i;
+}
+
+QStringView codePointMid(QStringView s, qsizetype from, qsizetype count) {
+    const qsizetype begin = unitOf(s, from);
+    return s.mid(begin, unitOf(s.mid(begin), count));
+}
+} // namespace
+
 bool isListedName(const QString& name) {
-    return name.size() >= 5 && name.at(4) == u'-';
+    const qsizetype fifth = unitOf(name, 4);
+    return fifth < name.size() && name.at(fifth) == u'-';
 }
 
 bool isSeparatorRowName(const QString& name) {
-    return QStringView(name).mid(4, 8) == kEightHyphens;
+    return codePointMid(name, 4, 8) == kEightHyphens;
 }
 
 bool isSeparatorTitleName(const QString& name) {
-    return QStringView(name).mid(5, 8) == kEightHyphens;
+    return codePointMid(name, 5, 8) == kEightHyphens;
 }
 
 QString objectTitle(const QString& name) {
-    return name.size() < 9 ? QString() : name.mid(5, name.size() - 9);
+    const qsizetype length = codePointCount(name);
+    return length < 9 ? QString() : codePointMid(name, 5, length - 9).toString();
 }
 
 bool objectNameLess(const QString& a, const QString& b) {

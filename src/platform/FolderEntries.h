@@ -4,12 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "library/FolderEntry.h"
+
 namespace platform {
 
-struct FolderEntry {
-    QString name;
-    bool isFolder = false; // a link to a folder counts; a dangling link does not
-};
+using library::FolderEntry;
 
 // Entries of a folder in the order the file system gives them, without "." and "..". Empty when the
 // folder cannot be read.

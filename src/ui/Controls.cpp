@@ -9,7 +9,20 @@ namespace ui {
 
 namespace {
 constexpr int kFileNameRole = Qt::UserRole;
+
+bool isNavigationKey(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+        return event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    default:
+        return false;
+    }
 }
+} // namespace
 
 PopupMenu::PopupMenu(QWidget* parent)
     : QComboBox(parent) {
@@ -105,6 +118,10 @@ void ObjectListBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTreeWidget::keyPressEvent(event);
+    // Home on the current row, Space, and the page keys at the ends move nothing, so nothing gets selected:
+    // with no selection, they select the row they leave current.
+    if (selectedItems().isEmpty() && currentItem() && isNavigationKey(event))
+        setCurrentItem(currentItem());
 }
 
 void ObjectListBox::selectionMoved() {

@@ -8,8 +8,12 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 
+#include <limits>
+
+#include "ui/ControlDescriptions.h"
 #include "ui/Controls.h"
 #include "ui/MonoFont.h"
+#include "ui/RadioTabStop.h"
 #include "ui/TextViewer.h"
 
 namespace ui {
@@ -115,6 +119,7 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     c.ChPrefCar->setObjectName(QStringLiteral("ChPrefCar"));
     c.ChPrefCar->setAlignment(Qt::AlignCenter);
     c.ChPrefCar->setAttribute(Qt::WA_MacShowFocusRect, false);
+    c.ChPrefCar->setMaxLength(std::numeric_limits<int>::max()); // Qt's default stops at 32,767
 
     c.GroupBox2 = new QGroupBox(area);
     c.GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
@@ -143,6 +148,9 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     };
     for (qsizetype i = 1; i < keyboardOrder.size(); ++i)
         QWidget::setTabOrder(keyboardOrder[i - 1], keyboardOrder[i]);
+    keepCheckedMemberAsTabStop({c.BtTAB.cbegin(), c.BtTAB.cend()});
+    keepCheckedMemberAsTabStop({c.BtCR, c.BtCRLF, c.BtLF});
+    describeControls(c);
     return c;
 }
 

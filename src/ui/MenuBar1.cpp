@@ -84,7 +84,9 @@ void MenuBar1::applyToFocusedText(EditCommand command) {
             line->paste();
             break;
         case EditCommand::Clear:
-            line->del();
+            // del() alone removes the character after the cursor when nothing is selected.
+            if (line->hasSelectedText())
+                line->del();
             break;
         case EditCommand::SelectAll:
             line->selectAll();

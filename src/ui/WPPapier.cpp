@@ -58,6 +58,8 @@ WPPapier* WPPapier::showViewer() {
     if (!theViewer())
         theViewer() = new WPPapier;
     WPPapier* viewer = theViewer();
+    // show() and raise() leave a minimised window iconic.
+    viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

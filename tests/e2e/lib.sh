@@ -40,7 +40,8 @@ e2e_start_display() {
         command -v openbox >/dev/null || { echo "missing openbox: scripts/setup-debian.sh installs it"; exit 1; }
         openbox --sm-disable >"$work/openbox.log" 2>&1 &
         pids+=($!)
-        for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+        # Ready once it announces what it supports; activating a window before that is refused.
+        for _ in $(seq 100); do xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.1; done
     fi
 }
 
@@ -54,6 +55,18 @@ expect_clipboard() { # description, printf-form of the expected bytes
     if [ "$got" = "$want" ]; then pass "$1"; else
         fail "$1: the clipboard held $(xclip -o -selection clipboard 2>/dev/null | od -c | head -n 3), expected $(printf "$2" | od -c | head -n 3)"
     fi
+}
+
+# The first visible window of process $1 whose title matches $2, waiting up to fifteen seconds for it.
+# (xdotool's own --sync does not combine with --all --pid.)
+e2e_find_window() {
+    local found
+    for _ in $(seq 150); do
+        found=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1)
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
 }
 
 # The title the window manager shows for a window.

@@ -43,21 +43,19 @@ select_first_object_and_return() {
     sleep 0.3
 }
 
-# A first start shows the file system's first language of the one category.
+# A first start shows the first language by name: Batch, before Fichiers.
 start_program
 
 # Road 1: arrow keys in the list, Return, CR line endings, <User> filled, cp1252 arriving as UTF-8.
-first_language=$(ls -U "$app/Gabarit/Cobol" | head -n 1)
 select_first_object_and_return
-if [ "$first_language" = Batch ]; then
-    expect_clipboard "Return copies the template with CR endings" "DISPLAY '\xe2\x82\xac \xe2\x80\x99' \r* U19xxx\r"
-else
-    expect_clipboard "Return copies the template with CR endings" "FICHIERS\r"
-fi
+expect_clipboard "Return copies the template with CR endings" "DISPLAY '\xe2\x82\xac \xe2\x80\x99' \r* U19xxx\r"
 
-# Road 2: the user picks the Batch language in its popup, LF and CR+LF endings.
+# Road 2: the user picks languages in their popup, LF and CR+LF endings.
 click_at 120 62 # BtLangage opens its list
-if [ "$first_language" = Batch ]; then xdotool key --delay 80 Up Return; else xdotool key --delay 80 Down Return; fi
+xdotool key --delay 80 Down Return # Fichiers
+sleep 0.3
+click_at 120 62
+xdotool key --delay 80 Up Return # back to Batch
 sleep 0.3
 click_at 504 441 # LF
 select_first_object_and_return
