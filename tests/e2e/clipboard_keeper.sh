@@ -13,7 +13,7 @@ app="$work/Mes outils \$(x)"
 mkdir -p "$app/Gabarit/Cobol/Batch"
 cp "$program" "$app/quipstack"
 cp "$keeper" "$app/quipstack-keeper"
-printf "DISPLAY 'A'\r\n* <User>\r\n" >"$app/Gabarit/Cobol/Batch/F010-Trace.txt"
+printf "DISPLAY '\x80\xe9'\r\n* <User>\r\n" >"$app/Gabarit/Cobol/Batch/F010-Trace.txt"
 export XDG_CONFIG_HOME="$work/config"
 
 # Keepers started from our copy, whatever display they serve.
@@ -65,10 +65,11 @@ start_program
 copy_first_object_crlf
 if [ "$(keeper_count)" -eq 0 ]; then pass "no keeper while the program runs"; else fail "a keeper runs beside the program"; fi
 quit_program
-expect_clipboard "after Ctrl+Q the clipboard still holds the copy, CR+LF kept" "DISPLAY 'A'\r\n* U19xxx\r\n"
+expect_clipboard "after Ctrl+Q the clipboard still holds the copy, CR+LF kept" "DISPLAY '\xe2\x82\xac\xc3\xa9'\r\n* U19xxx\r\n"
 if [ "$(keeper_count)" -eq 1 ]; then pass "one keeper serves it"; else fail "$(keeper_count) keepers after the quit"; fi
-if [ "$(xclip -o -selection clipboard -t STRING | od -An -tx1 | tr -d ' \n')" = "$(hex "DISPLAY 'A'\r\n* U19xxx\r\n")" ]; then
-    pass "the STRING target gives the same text"
+# Latin-1 has no euro sign.
+if [ "$(xclip -o -selection clipboard -t STRING | od -An -tx1 | tr -d ' \n')" = "$(hex "DISPLAY '?\xe9'\r\n* U19xxx\r\n")" ]; then
+    pass "the STRING target gives the text in Latin-1"
 else
     fail "STRING target: $(xclip -o -selection clipboard -t STRING | od -c | head -n 3)"
 fi
