@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake clang-format
-    qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev libxcb1-dev pkg-config
     fonts-dejavu-core
     gnucobol3
     xvfb xauth xdotool xclip x11-utils openbox

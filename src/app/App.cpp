@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "platform/ClipboardKeeper.h"
 #include "Version.h"
 
 namespace app {
@@ -12,6 +13,8 @@ App::App(int& argc, char** argv)
 
 void App::Event_Open() {
     setAutoQuit(true);
+    // A snippet copied just before quitting is still there to paste.
+    platform::keepClipboardAfterExit();
 }
 
 } // namespace app

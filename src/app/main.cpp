@@ -2,8 +2,10 @@
 
 #include "app/App.h"
 #include "app/WColler.h"
+#include "platform/ClipboardKeeper.h"
 
 int main(int argc, char** argv) {
+    platform::preferX11Display();
     app::App application(argc, argv);
     const std::unique_ptr<app::WColler> window(app::WColler::instance());
     window->show();

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace platform {
+
+// Asks that the clipboard's text outlive the application. On X11 the clipboard is served by the program
+// that owns it; when the application ends while it still owns the CLIPBOARD with text and no clipboard
+// manager runs to take it over, a small keeper program (quipstack-keeper, beside the executable) takes
+// the same text and serves it until another program takes the clipboard or the display ends. Where a
+// clipboard manager runs, Qt hands the text over to it and nothing is started. Call once, after the
+// application object exists; nothing happens before the application is about to quit.
+void keepClipboardAfterExit();
+
+// Under a Wayland session, runs the program through XWayland, where the clipboard keeper works (a native
+// Wayland client's clipboard would go with it); Wayland itself stays the fallback without XWayland. Leaves
+// an explicit choice (QT_QPA_PLATFORM, -platform) alone. Call before the application object exists.
+void preferX11Display();
+
+// The keeper's name, looked for in the executable's folder.
+inline constexpr const char* kClipboardKeeperName = "quipstack-keeper";
+
+} // namespace platform
