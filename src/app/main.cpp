@@ -2,8 +2,13 @@
 
 #include "app/App.h"
 #include "app/WColler.h"
+#include "cli/CommandLine.h"
 
 int main(int argc, char** argv) {
+    // Decided before any window or display connection exists: a command runs over SSH too.
+    if (cli::isCommandLine(argc, argv))
+        return cli::run(argc, argv);
+
     app::App application(argc, argv);
     const std::unique_ptr<app::WColler> window(app::WColler::instance());
     window->show();
