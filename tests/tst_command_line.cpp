@@ -280,6 +280,10 @@ void CommandLine::failuresSayOneLineWithTheirStatus_data() {
     QTest::newRow("unknown language") << QStringList{"list", "cobol/bach"} << 3 << "closest: Batch";
     QTest::newRow("unknown object") << QStringList{"print", "Cobol/Batch/Lecture"} << 3
                                     << "closest: Lecture fichier";
+    QTest::newRow("unknown object, only the names that hold it")
+        << QStringList{"print", "Cobol/Batch/imple"} << 3 << "closest: Simple\n";
+    QTest::newRow("unknown object, fewest edits")
+        << QStringList{"print", "Cobol/Batch/Trqce"} << 3 << "closest: Trace, ";
     QTest::newRow("separator text names nothing")
         << QStringList{"print", "Cobol/Batch/-----------------------------"} << 3 << "no object";
     QTest::newRow("object of a hidden language")
@@ -327,6 +331,7 @@ void CommandLine::helpAndVersion_data() {
     QTest::addColumn<QString>("says");
     QTest::newRow("--help") << QStringList{"--help"} << "default lf here";
     QTest::newRow("-h after a command") << QStringList{"print", "-h"} << "Usage: quipstack list";
+    QTest::newRow("help as a command") << QStringList{"help"} << "--library DIR";
     QTest::newRow("--help wins over a bad option") << QStringList{"list", "--help", "--bogus"} << "--merge -";
     QTest::newRow("--version") << QStringList{"--version"} << "Quipstack " QUIPSTACK_VERSION_STRING "\n";
 }

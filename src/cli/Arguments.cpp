@@ -151,6 +151,10 @@ Parsed parseArguments(const QStringList& words) {
         return parsed;
     }
     const QString command = positional.takeFirst();
+    if (command == QLatin1String("help")) {
+        request.command = Command::Help;
+        return parsed;
+    }
     if (command == QLatin1String("list")) {
         request.command = Command::List;
     } else if (command == QLatin1String("print")) {

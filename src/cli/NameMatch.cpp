@@ -1,6 +1,7 @@
 #include "cli/NameMatch.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace cli {
@@ -47,9 +48,12 @@ QStringList closestNames(const QStringList& names, const QString& wanted, int co
     }
     std::stable_sort(scored.begin(), scored.end(),
                      [](const Scored& a, const Scored& b) { return a.score < b.score; });
+    // Names that hold what was typed say enough; edits are only counted when none does.
+    const qsizetype worst =
+        !scored.empty() && scored.front().score <= 1 ? 1 : std::numeric_limits<qsizetype>::max();
     QStringList closest;
     for (const Scored& s : scored) {
-        if (closest.size() == count)
+        if (closest.size() == count || s.score > worst)
             break;
         closest.append(names.at(s.index));
     }
