@@ -332,7 +332,7 @@ void CommandLine::helpAndVersion_data() {
     QTest::newRow("--help") << QStringList{"--help"} << "default lf here";
     QTest::newRow("-h after a command") << QStringList{"print", "-h"} << "Usage: quipstack list";
     QTest::newRow("help as a command") << QStringList{"help"} << "--library DIR";
-    QTest::newRow("--help wins over a bad option") << QStringList{"list", "--help", "--bogus"} << "--merge -";
+    QTest::newRow("--help wins over a bad option") << QStringList{"list", "--bogus", "--help"} << "--merge -";
     QTest::newRow("--version") << QStringList{"--version"} << "Quipstack " QUIPSTACK_VERSION_STRING "\n";
 }
 

@@ -103,6 +103,8 @@ Parsed parseArguments(const QStringList& words) {
     Request& request = parsed.request;
     QStringList positional;
     QList<GivenOption> options;
+    std::optional<Command> asked; // --help or --version: answered whatever else the line holds
+    QString firstError;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& word = words.at(i);
@@ -115,35 +117,40 @@ Parsed parseArguments(const QStringList& words) {
             continue;
         }
         if (word == QLatin1String("--help") || word == QLatin1String("-h")) {
-            request.command = Command::Help;
-            return parsed;
+            asked = asked.value_or(Command::Help);
+            continue;
         }
         if (word == QLatin1String("--version")) {
-            request.command = Command::Version;
-            return parsed;
+            asked = asked.value_or(Command::Version);
+            continue;
         }
         const qsizetype equals = word.indexOf(u'=');
         const QString name = equals < 0 ? word : word.left(equals);
         const OptionRule* rule = optionRule(name);
-        if (!rule) {
-            parsed.error = QStringLiteral("unknown option ") + name;
-            return parsed;
-        }
+        QString error;
         GivenOption given{rule, QString()};
-        if (rule->takes == Takes::Value) {
-            if (equals >= 0) {
-                given.value = word.mid(equals + 1);
-            } else if (i + 1 < words.size()) {
-                given.value = words.at(++i); // taken as it is, even when it begins with "-"
-            } else {
-                parsed.error = name + QStringLiteral(" needs a value");
-                return parsed;
-            }
-        } else if (equals >= 0) {
-            parsed.error = name + QStringLiteral(" takes no value");
-            return parsed;
-        }
-        options.append(given);
+        if (!rule)
+            error = QStringLiteral("unknown option ") + name;
+        else if (rule->takes == Takes::Value && equals >= 0)
+            given.value = word.mid(equals + 1);
+        else if (rule->takes == Takes::Value && i + 1 < words.size())
+            given.value = words.at(++i); // taken as it is, even when it begins with "-"
+        else if (rule->takes == Takes::Value)
+            error = name + QStringLiteral(" needs a value");
+        else if (equals >= 0)
+            error = name + QStringLiteral(" takes no value");
+        if (error.isEmpty())
+            options.append(given);
+        else if (firstError.isEmpty())
+            firstError = error;
+    }
+    if (asked) {
+        request.command = *asked;
+        return parsed;
+    }
+    if (!firstError.isEmpty()) {
+        parsed.error = firstError;
+        return parsed;
     }
 
     if (positional.isEmpty()) {
