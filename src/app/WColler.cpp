@@ -16,6 +16,7 @@
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
 #include "library/SelectorRows.h"
+#include "library/ShapedTemplate.h"
 #include "library/TemplateText.h"
 #include "output/CopyTransform.h"
 #include "output/Shaping.h"
@@ -249,7 +250,7 @@ void WColler::mAlimListeBox() {
     if (!platform::isFolder(root) || pCategorie.isEmpty())
         return;
     const QString folder = languageFolder();
-    if (!platform::isFolder(folder) || pLangage.startsWith(u'.'))
+    if (!platform::isFolder(folder) || !library::listsObjects(pLangage))
         return;
     LbObjet()->setHeading(pCategorie + QLatin1String(" - ") + pLangage);
     LbObjet()->addRows(library::objectRows(platform::folderEntryNames(folder)));
@@ -270,10 +271,9 @@ void WColler::mLectureGabarit(const QString& name) {
     if (!bytes)
         return;
     // Decoding, filling and shaping (mPaletAjouteTexte's rule) run as one pass over the file's bytes.
-    const QString head = shapingHead();
-    const QString shaped = library::shapedTemplateText(*bytes, head);
-    pTEXTEACOLLER = library::fillUserAfterShaping(shaped, head);
-    ChDisplay()->setPlainText(library::withRecupShown(shaped));
+    const library::ShapedTemplate text = library::shapeTemplate(*bytes, shapingHead());
+    pTEXTEACOLLER = text.toPaste;
+    ChDisplay()->setPlainText(library::withRecupShown(text.shaped));
     setWindowTitle(library::windowTitleAfterReading(kLongVersionText, name));
 }
 

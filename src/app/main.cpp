@@ -2,9 +2,14 @@
 
 #include "app/App.h"
 #include "app/WColler.h"
+#include "cli/CommandLine.h"
 #include "platform/ClipboardKeeper.h"
 
 int main(int argc, char** argv) {
+    // Decided before any window or display connection exists: a command runs over SSH too.
+    if (cli::isCommandLine(argc, argv))
+        return cli::run(argc, argv);
+
     platform::preferX11Display();
     app::App application(argc, argv);
     const std::unique_ptr<app::WColler> window(app::WColler::instance());

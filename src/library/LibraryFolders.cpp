@@ -10,6 +10,10 @@ bool isLanguageEntry(const QString&, bool isFolder) {
     return isFolder;
 }
 
+bool listsObjects(const QString& languageName) {
+    return !languageName.startsWith(u'.');
+}
+
 bool wantsCobolRuler(const QString& categoryName) {
     return categoryName.contains(QLatin1String("Cobol"), Qt::CaseInsensitive);
 }

@@ -14,6 +14,9 @@ bool isCategoryEntry(const QString& name, bool isFolder);
 // A language is any folder of a category, hidden ones included.
 bool isLanguageEntry(const QString& name, bool isFolder);
 
+// A language folder whose name begins with "." is listed as a language but lists no objects.
+bool listsObjects(const QString& languageName);
+
 // Categories whose name holds "Cobol" in any letter case show the column ruler.
 bool wantsCobolRuler(const QString& categoryName);
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <QString>
+#include <QStringList>
+
+#include "output/CopyTransform.h"
+
+// The command line's words, checked and turned into one request; no file is looked at here.
+namespace cli {
+
+enum class Command { List, Print, Help, Version };
+
+struct Request {
+    Command command = Command::Help;
+    QStringList names;   // category, language, object: as many as typed (print: all three)
+    QString libraryRoot; // empty: "Gabarit" in the application folder
+    bool noSeparators = false;
+    int indentLevel = 0;
+    std::optional<QString> prefix; // the prefix check box on, with this text
+    output::LineEnding lineEnding = output::LineEnding::LF;
+    std::optional<QString> mergeText; // the "Copier + pp" mode; kStandardInput reads it from standard input
+};
+
+inline const QString kStandardInput = QStringLiteral("-");
+
+struct Parsed {
+    Request request;
+    QString error; // empty when the words make a request
+};
+
+// An option of the command line, or --help, -h, --version ("--name=value" counts by its name).
+bool isOwnOption(const QString& word);
+
+// `words` are the arguments after the program's name.
+Parsed parseArguments(const QStringList& words);
+
+// `defaultLibrary` is the folder the help names as the default.
+QString helpText(const QString& defaultLibrary);
+
+} // namespace cli
