@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Written by this program.
     const QByteArray utf8 = text.toUtf8();
-    FUZZ_CHECK(sameValues(settings::parsePreferences(settings::preferencesText(utf8)), category, language,
-                          prefix));
+    FUZZ_CHECK(
+        sameValues(settings::parsePreferences(settings::preferencesText(utf8)), category, language, prefix));
 
     // Written by an older program in the legacy code page: comes back unless those bytes happen to be
     // valid UTF-8 as well (then they are read as UTF-8, the program's own form).

@@ -1,13 +1,13 @@
 // The launcher file's shell word, read back by a shell-word reader of its own, gives the exact folder.
 #include <cstdint>
-#include <string>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <string>
 
 #include "FuzzCheck.h"
-#include "ShellWordReader.h"
 #include "settings/ShellPath.h"
+#include "ShellWordReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A folder name never holds a NUL; anything else may stand in a path on Linux.
