@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +25,24 @@ void onSignal(int signal) {
     errno = savedErrno;
 }
 
+bool quitting = false;
+
+// Qt's X11 plugin ends the program with exit(1) when the connection to the X server breaks: no signal, no
+// event, no aboutToQuit. The exit handlers are the one place left where the program still sees it. Each
+// window gets its close event, so what it writes when closing is written, but is not hidden: hiding talks
+// to the X server, which is gone.
+void closeWindowsAtUnexpectedExit() {
+    if (!qApp || quitting)
+        return;
+    quitting = true;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            QCloseEvent close;
+            QApplication::sendEvent(window, &close);
+        }
+    }
+}
+
 void closeEverything() {
     char byte = 0;
     [[maybe_unused]] const ssize_t read = ::read(signalPipe[1], &byte, 1);
@@ -36,6 +57,9 @@ void closeAllWindowsOnTermination() {
         return;
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, &closeEverything);
+
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { quitting = true; });
+    std::atexit(closeWindowsAtUnexpectedExit);
 
     struct sigaction action = {};
     action.sa_handler = onSignal;
