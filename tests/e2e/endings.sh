@@ -7,7 +7,7 @@ set -uo pipefail
 
 program=${1:?usage: endings.sh PATH/TO/quipstack}
 source "$(dirname "$0")/lib.sh"
-e2e_start_display openbox
+e2e_start_display
 
 app="$work/app"
 mkdir -p "$app/Gabarit/Cobol/Batch" "$app/Gabarit/Autre/Shell"
