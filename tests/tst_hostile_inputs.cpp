@@ -77,9 +77,9 @@ void HostileInputs::templateThatIsABinaryFile() {
 
 void HostileInputs::largeTemplateShowsQuickly() {
     QByteArray large;
-    large.reserve(50 * 1024 * 1024 + 100);
+    large.reserve(30 * 1024 * 1024 + 100); // under the size limit of a template
     const QByteArray line = "           DISPLAY 'R\xe9sultat : ' <Recup /> <User>\r\n";
-    while (large.size() < 50 * 1024 * 1024)
+    while (large.size() < 30 * 1024 * 1024)
         large += line;
     s->writeFile(lang + "F010-Grand.txt", large);
     w = s->open();
@@ -87,7 +87,7 @@ void HostileInputs::largeTemplateShowsQuickly() {
     timer.start();
     w->LbObjet()->setListIndex(rowOf("F010-Grand.txt"));
     const qint64 shownAfter = timer.elapsed();
-    qInfo("50 MB template: selection to shown text in %lld ms", shownAfter);
+    qInfo("30 MB template: selection to shown text in %lld ms", shownAfter);
     QCOMPARE(w->ChDisplay()->lineCount(), large.count('\n') + 1);
     QVERIFY(w->pTEXTEACOLLER.startsWith("           DISPLAY 'Résultat : ' <Recup /> U19xxx\r"));
     w->BtCopier()->click();

@@ -107,6 +107,8 @@ void WColler::wireEvents() {
 
 void WColler::Event_Open() {
     BtCR()->setChecked(true);
+    platform::removeStaleTemporaryFiles(platform::configFolder(),
+                                        {settings::kPreferencesFileName, settings::kLauncherFileName});
     mPrefLecture();
     mAlimListeCategorie();
     mPrefLanceur();
@@ -267,7 +269,8 @@ void WColler::mLectureGabarit(const QString& name) {
     }
     if (name.isEmpty() || !library::isReadableTemplateName(name))
         return;
-    const std::optional<QByteArray> bytes = platform::readWholeFile(platform::childPath(folder, name));
+    const std::optional<QByteArray> bytes =
+        platform::readWholeFile(platform::childPath(folder, name), library::kTemplateSizeLimit);
     if (!bytes)
         return;
     // Decoding, filling and shaping (mPaletAjouteTexte's rule) run as one pass over the file's bytes.
@@ -408,10 +411,12 @@ void WColler::mPrefSauvegarde() {
 }
 
 void WColler::mPrefLanceur() {
-    const QString path = platform::configFilePath(settings::kLauncherFileName, true);
+    const QString folder = platform::applicationFolder();
+    const QString path =
+        folder.isEmpty() ? QString() : platform::configFilePath(settings::kLauncherFileName, true);
     if (path.isEmpty())
         return;
-    platform::writeWholeFile(path, QFile::encodeName(settings::shellQuoted(platform::applicationFolder())));
+    platform::writeWholeFile(path, QFile::encodeName(settings::shellQuoted(folder)));
 }
 
 // ---- Menus

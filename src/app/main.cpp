@@ -4,6 +4,7 @@
 #include "app/WColler.h"
 #include "cli/CommandLine.h"
 #include "platform/ClipboardKeeper.h"
+#include "platform/TerminationSignals.h"
 
 int main(int argc, char** argv) {
     // Decided before any window or display connection exists: a command runs over SSH too.
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
 
     platform::preferX11Display();
     app::App application(argc, argv);
+    platform::closeAllWindowsOnTermination();
     const std::unique_ptr<app::WColler> window(app::WColler::instance());
     window->show();
     application.Event_Open();

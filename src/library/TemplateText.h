@@ -34,4 +34,8 @@ bool isReadableTemplateName(const QString& name);
 // The long version text alone, or followed by " : " and the object's title.
 QString windowTitleAfterReading(const QString& longVersion, const QString& name);
 
+// A larger file is an entry that cannot be read: no template is anywhere near it, and showing one costs
+// several times its size in memory at every selection and keystroke.
+inline constexpr qint64 kTemplateSizeLimit = 32 * 1024 * 1024;
+
 } // namespace library

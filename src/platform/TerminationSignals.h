@@ -1,0 +1,12 @@
+#pragma once
+
+namespace platform {
+
+// SIGTERM and SIGHUP (a session that ends, a `kill`) close every window and quit through the event loop,
+// as the quit command does, so that closing handlers and the application's quit hooks run. When the
+// program is ended by exit() from inside the event loop (Qt does so when the X server goes away), the
+// windows are still closed, so that what they write when closing is written. Call once, after the
+// application object exists.
+void closeAllWindowsOnTermination();
+
+} // namespace platform
