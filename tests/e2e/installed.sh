@@ -26,6 +26,8 @@ mkdir -p "$XDG_CONFIG_HOME"
 printf '==(Categorie)==>Cobol<==\n==(SousCategorie)==>Batch<==\n==(PrefixeCar)==>)<==\n' \
     >"$XDG_CONFIG_HOME/Velmo Quipstack.pref"
 first=$(ls "$app/Gabarit/Cobol/Batch" | head -n 1)
+# The user adds a template of their own, saved in UTF-8 by a Linux editor; its key lists it first.
+printf "DISPLAY 'Cr\xc3\xa9\xc3\xa9 \xe2\x82\xac' <Recup />\n* <User>\n" >"$app/Gabarit/Cobol/Batch/F000-Essai.txt"
 
 e2e_start_display openbox
 (cd "$work" && "$prefix/bin/quipstack" >"$work/program.log" 2>&1) &
@@ -41,12 +43,26 @@ if [ "$launcher" = "'$app'" ]; then pass "the launcher file names the applicatio
     fail "the launcher file names $launcher, expected '$app'"
 fi
 
-# The first object, through the keyboard: the list takes the focus, Down Up selects row 0, Return copies.
+# Row 0, the user's template, through the keyboard: the list takes the focus, Down Up selects it, Return
+# copies; Ctrl+Return copies again merging what another program put on the clipboard.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 top=$((Y + HEIGHT - 473))
 xdotool mousemove --sync $((X + 120)) $((top + 400)) click 1
 sleep 0.2
 xdotool key --delay 60 Down Up
+sleep 0.3
+xdotool key Return
+sleep 0.4
+expect_clipboard "Return copies the user's UTF-8 template" "DISPLAY 'Cr\xc3\xa9\xc3\xa9 \xe2\x82\xac' \r* U19xxx\r"
+printf 'WS-ZONE' | xclip -selection clipboard -i
+sleep 0.2
+xdotool key ctrl+Return
+sleep 0.4
+expect_clipboard "Ctrl+Return merges the former clipboard text" \
+    "DISPLAY 'Cr\xc3\xa9\xc3\xa9 \xe2\x82\xac' WS-ZONE\r* U19xxx\r"
+
+# Row 1, the first sample template.
+xdotool key Down
 sleep 0.3
 xdotool key Return
 sleep 0.4
