@@ -66,5 +66,11 @@ install_once
 check "a library that is a link stays a link to an untouched folder" \
     bash -c "test -L '$app/Gabarit' && test -z \"\$(ls -A '$work/shared/Gabarit')\""
 
+# The README's uninstall: what the manifest lists goes, the library stays.
+xargs -d '\n' rm -f <"$build/install_manifest.txt"
+check "uninstalling removes the program and the command" test ! -e "$app/quipstack" -a ! -L "$prefix/bin/quipstack"
+check "uninstalling removes the desktop entry" test ! -e "$prefix/share/applications/$id.desktop"
+check "uninstalling keeps the library" test -L "$app/Gabarit"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
