@@ -29,7 +29,7 @@ first=$(ls "$app/Gabarit/Cobol/Batch" | head -n 1)
 # The user adds a template of their own, saved in UTF-8 by a Linux editor; its key lists it first.
 printf "DISPLAY 'Cr\xc3\xa9\xc3\xa9 \xe2\x82\xac' <Recup />\n* <User>\n" >"$app/Gabarit/Cobol/Batch/F000-Essai.txt"
 
-e2e_start_display openbox
+e2e_start_display
 (cd "$work" && "$prefix/bin/quipstack" >"$work/program.log" 2>&1) &
 pids+=($!)
 window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quipstack' | head -n 1)
