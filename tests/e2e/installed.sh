@@ -30,7 +30,7 @@ first=$(ls "$app/Gabarit/Cobol/Batch" | head -n 1)
 printf "DISPLAY 'Cr\xc3\xa9\xc3\xa9 \xe2\x82\xac' <Recup />\n* <User>\n" >"$app/Gabarit/Cobol/Batch/F000-Essai.txt"
 
 e2e_start_display
-(cd "$work" && "$prefix/bin/quipstack" >"$work/program.log" 2>&1) &
+(cd "$work" && exec "$prefix/bin/quipstack" >"$work/program.log" 2>&1) &
 pids+=($!)
 window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quipstack' | head -n 1)
 [ -n "$window" ] || { echo "the installed program never showed its window"; cat "$work/program.log"; exit 1; }
