@@ -93,6 +93,20 @@ void Pipeline_1MB(benchmark::State& state) {
 }
 BENCHMARK(Pipeline_1MB)->Unit(benchmark::kMicrosecond);
 
+// The same template saved in UTF-8 (about 3 % more bytes): the encoding is decided by a validation pass,
+// then the non-ASCII runs go through Qt's UTF-8 decoder.
+void Pipeline_1MB_Utf8(benchmark::State& state) {
+    const QByteArray bytes =
+        library::decodeWindows1252(*platform::readWholeFile(fixture->folder() + kFile1M)).toUtf8();
+    const QString head = output::lineHead(2, true, QStringLiteral(")"));
+    for (auto _ : state) {
+        const QString shaped = library::shapedTemplateText(bytes, head);
+        benchmark::DoNotOptimize(library::fillUserAfterShaping(shaped, head));
+        benchmark::DoNotOptimize(library::withRecupShown(shaped));
+    }
+}
+BENCHMARK(Pipeline_1MB_Utf8)->Unit(benchmark::kMicrosecond);
+
 // The pipeline's steps one by one, to see where its time goes.
 void Step_TemplateText_1MB(benchmark::State& state) {
     const QByteArray bytes = *platform::readWholeFile(fixture->folder() + kFile1M);

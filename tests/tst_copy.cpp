@@ -26,6 +26,7 @@ private slots:
     void doubleClickOnNothingCopiesTheLastTemplate();
     void doubleClickBeforeAnyReadCopiesEmptyText();
     void returnPressesCopyOnlyWhileEnabled();
+    void ctrlReturnMergesWhateverTheCaption();
     void captionFollowsAltAtPointerMoves();
     void copyUsesTheCaptionNotTheKey();
 
@@ -136,6 +137,37 @@ void Copy::returnPressesCopyOnlyWhileEnabled() {
         QTest::keyClick(from, Qt::Key_Enter, Qt::KeypadModifier);
         QVERIFY2(presses == before + 2, qPrintable(from->objectName()));
         QCOMPARE(clipboard(), QStringLiteral("A\rB"));
+    }
+}
+
+void Copy::ctrlReturnMergesWhateverTheCaption() {
+    w->ChPrefCar()->setFocus();
+    QTest::keyClick(w->ChPrefCar(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(clipboard(), QStringLiteral("former")); // nothing chosen yet: the button is disabled
+
+    selectRow(0);
+    for (QWidget* from : {static_cast<QWidget*>(w->ChPrefCar()), static_cast<QWidget*>(w->LbObjet()),
+                          static_cast<QWidget*>(w->ChDisplay()), static_cast<QWidget*>(w->BtCopier()),
+                          static_cast<QWidget*>(w->BtCategorie())}) {
+        from->setFocus();
+        for (const QString& caption : {QStringLiteral("Copier"), QStringLiteral("Copier + pp")}) {
+            w->BtCopier()->setText(caption);
+            using KeyPress = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+            for (const auto& [key, modifiers] :
+                 {KeyPress{Qt::Key_Return, Qt::ControlModifier},
+                  KeyPress{Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier}}) {
+                QGuiApplication::clipboard()->setText("former");
+                QTest::keyClick(from, key, modifiers);
+                QVERIFY2(clipboard() == QStringLiteral("DISPLAY former\rU19xxx"),
+                         qPrintable(from->objectName()));
+                QCOMPARE(w->BtCopier()->text(), caption);
+            }
+        }
+        // Return alone keeps the mode the caption shows.
+        w->BtCopier()->setText("Copier");
+        QGuiApplication::clipboard()->setText("former");
+        QTest::keyClick(from, Qt::Key_Return);
+        QCOMPARE(clipboard(), QStringLiteral("DISPLAY \rU19xxx"));
     }
 }
 

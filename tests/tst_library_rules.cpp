@@ -24,6 +24,8 @@ private slots:
     void selectorRows_data();
     void selectorRows();
     void decodesEveryByteAsCodePage1252();
+    void templateEncodings_data();
+    void templateEncodings();
     void templateTextIsTheSameWhateverTheLineBreaks();
     void placeholdersInAnyCaseEveryOccurrence();
     void onePassShapingEqualsShapingTheText_data();
@@ -213,6 +215,51 @@ void LibraryRules::decodesEveryByteAsCodePage1252() {
     QCOMPARE(text, QString(reference.decode(all)));
 }
 
+void LibraryRules::templateEncodings_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    // A mark, then valid UTF-8; the same bytes without the mark; bytes that are no valid UTF-8; ASCII.
+    QTest::newRow("mark, UTF-8") << QByteArray("\xEF\xBB\xBF"
+                                               "Cr\xC3\xA9\xC3\xA9 \xE2\x82\xAC\r\n")
+                                 << QStringLiteral("Cr\u00E9\u00E9 \u20AC\r");
+    QTest::newRow("mark only") << QByteArray("\xEF\xBB\xBF") << QString();
+    QTest::newRow("mark, ASCII") << QByteArray("\xEF\xBB\xBF<User>") << QStringLiteral("U19xxx");
+    QTest::newRow("mark, a second mark is a character")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx");
+    QTest::newRow("mark, then an invalid byte") << QByteArray("\xEF\xBB\xBF"
+                                                              "a\xE9"
+                                                              "b")
+                                                << QStringLiteral("a\uFFFDb");
+    QTest::newRow("valid UTF-8 without mark")
+        << QByteArray("Cr\xC3\xA9\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n<User>")
+        << QStringLiteral("Cr\u00E9\u00E9 \u20AC \U0001F600\rU19xxx");
+    QTest::newRow("UTF-8 long s folds to s") << QByteArray("<U\xC5\xBF"
+                                                           "er> \xC3\xA9")
+                                             << QStringLiteral("U19xxx \u00E9");
+    QTest::newRow("one invalid byte makes it all code page 1252")
+        << QByteArray("Cr\xC3\xA9\xC3\xA9 \xE9") << QStringLiteral("Cr\u00C3\u00A9\u00C3\u00A9 \u00E9");
+    QTest::newRow("a cut sequence at the end") << QByteArray("abc\xC3") << QStringLiteral("abc\u00C3");
+    QTest::newRow("an overlong form is no UTF-8") << QByteArray("\xC0\xAF") << QStringLiteral("\u00C0\u00AF");
+    QTest::newRow("pure ASCII") << QByteArray("MOVE A TO B.\r\n") << QStringLiteral("MOVE A TO B.\r");
+    QByteArray high;
+    QString highText;
+    for (int b = 0x80; b <= 0x9F; ++b) {
+        high += char(b);
+        highText += library::windows1252Char(b);
+    }
+    QTest::newRow("Windows-1252 bytes 0x80 to 0x9F") << high << highText;
+    QTest::newRow("euro and right quote in code page 1252")
+        << QByteArray("'\x80 \x92'") << QStringLiteral("'\u20AC \u2019'");
+}
+
+// Each case through both entries of the pipeline, with and without a head.
+void LibraryRules::templateEncodings() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    QCOMPARE(library::templateText(file), text);
+    QCOMPARE(library::shapedTemplateText(file, QStringLiteral(") ")), output::prependToEveryLine(text, ") "));
+}
+
 void LibraryRules::templateTextIsTheSameWhateverTheLineBreaks() {
     const QString expected = QStringLiteral("A\r\rB\r");
     for (const QByteArray& file : {QByteArray("A\r\n\r\nB\r\n"), QByteArray("A\n\nB\n"),
@@ -242,6 +289,9 @@ void LibraryRules::onePassShapingEqualsShapingTheText_data() {
         "x<Recup />y\x80\x92\xe9",
         "plain ascii text long enough for the eight-byte path, twice over\r\n<user>",
         "<<User>User>",
+        "\xEF\xBB\xBF<U\xC5\xBF"
+        "er>\r\n\xC3\xA9",
+        "caf\xC3\xA9 plain ascii long enough for the eight-byte path\n\xE2\x82\xAC<user>",
     };
     const QStringList heads = {"", "   ", ")", ")      ", "<Us", "<User>", "\u20ac "};
     for (const QByteArray& file : files)

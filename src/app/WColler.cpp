@@ -324,11 +324,14 @@ void WColler::ChPrefCar_TextChange() {
 // ---- Copy
 
 void WColler::mCopier() {
+    copyToClipboard(output::isMergeCaption(BtCopier()->text()));
+}
+
+void WColler::copyToClipboard(bool merge) {
     const QString former = platform::clipboardText().value_or(QString());
     const output::LineEnding ending = BtCRLF()->isChecked() ? output::LineEnding::CRLF
                                       : BtLF()->isChecked() ? output::LineEnding::LF
                                                             : output::LineEnding::CR;
-    const bool merge = output::isMergeCaption(BtCopier()->text());
     platform::setClipboardText(output::clipboardTextFor(pTEXTEACOLLER, ending, merge, former));
 }
 
@@ -372,6 +375,19 @@ bool WColler::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && watched == windowHandle()) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         Event_MouseMove(at.x(), at.y());
+    }
+    // Ctrl+Return and Ctrl+Enter copy in the merge mode whatever the caption (many window managers take
+    // Alt with the pointer for themselves). Caught before the control with the focus sees them: a push
+    // button with the focus would click itself on any Return. Popups are windows of their own.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            if (BtCopier()->isEnabled())
+                copyToClipboard(true);
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

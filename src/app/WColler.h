@@ -92,6 +92,7 @@ protected:
 private:
     void wireEvents();
     void reshape();
+    void copyToClipboard(bool merge);
     QString shapingHead() const;
     QString libraryRoot() const;
     QString languageFolder() const;

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include <QStringDecoder>
+
 #include "library/ObjectNames.h"
+#include "library/TemplateEncoding.h"
 #include "library/TextReplace.h"
 #include "library/Windows1252.h"
 
@@ -19,16 +22,24 @@ QString withRecupShown(QString text) {
 
 namespace {
 
-// "<User>" in any letter case, read on the file's bytes. No byte of code page 1252 other than these ASCII
-// letters folds to u, s, e or r, so this finds exactly what a case-insensitive search of the text finds.
-bool userPlaceholderAt(const unsigned char* at, const unsigned char* end) {
+// "<User>" in any letter case, read on the file's bytes; gives the length matched, or 0. No byte of code
+// page 1252 other than these ASCII letters folds to u, s, e or r, so this finds exactly what a
+// case-insensitive search of the text finds. In UTF-8 one character more does: the long s (U+017F, bytes
+// C5 BF) folds to s.
+template <bool Utf8> qsizetype userPlaceholderAt(const unsigned char* at, const unsigned char* end) {
     static constexpr char kLower[] = "<user>";
-    if (end - at < 6)
-        return false;
-    for (int i = 0; i < 6; ++i)
-        if ((at[i] >= 'A' && at[i] <= 'Z' ? at[i] | 0x20 : at[i]) != kLower[i])
-            return false;
-    return true;
+    const unsigned char* p = at;
+    for (int i = 0; i < 6; ++i, ++p) {
+        if (p == end)
+            return 0;
+        if (Utf8 && kLower[i] == 's' && *p == 0xC5 && end - p >= 2 && p[1] == 0xBF) {
+            ++p;
+            continue;
+        }
+        if ((*p >= 'A' && *p <= 'Z' ? *p | 0x20 : *p) != kLower[i])
+            return 0;
+    }
+    return p - at;
 }
 
 struct StopTable {
@@ -57,9 +68,10 @@ inline bool eightPlainAsciiBytes(const unsigned char* at) {
 namespace {
 
 // Decodes, brings line breaks to CR, fills "<User>" and, with a non-empty head, puts the head in front of
-// every line: one pass over the file's bytes into one buffer.
-QString decodeFillAndPrefix(const QByteArray& fileBytes, QStringView head) {
-    const auto* in = reinterpret_cast<const unsigned char*>(fileBytes.constData());
+// every line: one pass over the file's bytes into one buffer. In UTF-8 the runs of non-ASCII bytes go to
+// Qt's decoder whole; none of the bytes this loop looks for (CR, LF, "<") can occur inside such a run.
+template <bool Utf8> QString decodeFillAndPrefix(QByteArrayView fileBytes, QStringView head) {
+    const auto* in = reinterpret_cast<const unsigned char*>(fileBytes.data());
     const auto* const end = in + fileBytes.size();
     // An upper bound of the line breaks (CR LF counts twice), for the buffer's size; a branch-free loop
     // that the compiler vectorises.
@@ -67,7 +79,8 @@ QString decodeFillAndPrefix(const QByteArray& fileBytes, QStringView head) {
     if (!head.isEmpty())
         for (const auto* b = in; b < end; ++b)
             breaks += (*b == '\r') | (*b == '\n');
-    // "U19xxx" is as long as "<User>": the text never outgrows the file plus its heads.
+    // "U19xxx" is as long as "<User>", and UTF-8 never gives more UTF-16 units than it has bytes (one
+    // replacement character at most a byte): the text never outgrows the file plus its heads.
     QString text(fileBytes.size() + (breaks + 1) * head.size(), Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(text.data());
     const auto putHead = [&out, head] {
@@ -76,6 +89,10 @@ QString decodeFillAndPrefix(const QByteArray& fileBytes, QStringView head) {
         std::memcpy(out, head.utf16(), head.size() * sizeof(char16_t));
         out += head.size();
     };
+    // Stateless: each run is decoded alone (a sequence cut by an ASCII byte is invalid either way); a mark
+    // inside the text is a character like any other.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     putHead();
     while (in < end) {
         // Most bytes are plain ASCII: eight at a time while none of them needs a look.
@@ -88,17 +105,27 @@ QString decodeFillAndPrefix(const QByteArray& fileBytes, QStringView head) {
         if (in == end)
             break;
         if (!kStopsDecoding.stops[*in]) {
-            *out++ = windows1252Char(*in++);
+            if (Utf8 && *in >= 0x80) {
+                const auto* runEnd = in + 1;
+                while (runEnd < end && *runEnd >= 0x80)
+                    ++runEnd;
+                out = reinterpret_cast<char16_t*>(
+                    utf8.appendToBuffer(reinterpret_cast<QChar*>(out),
+                                        QByteArrayView(reinterpret_cast<const char*>(in), runEnd - in)));
+                in = runEnd;
+            } else {
+                *out++ = windows1252Char(*in++);
+            }
             continue;
         }
         if (*in != '<') {
             *out++ = u'\r';
             in += (*in == '\r' && in + 1 < end && in[1] == '\n') ? 2 : 1;
             putHead();
-        } else if (userPlaceholderAt(in, end)) {
+        } else if (const qsizetype matched = userPlaceholderAt<Utf8>(in, end)) {
             for (const QChar c : kUserValue)
                 *out++ = c.unicode();
-            in += kUserPlaceholder.size();
+            in += matched;
         } else {
             *out++ = u'<';
             ++in;
@@ -106,6 +133,13 @@ QString decodeFillAndPrefix(const QByteArray& fileBytes, QStringView head) {
     }
     text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
     return text;
+}
+
+QString decodeFillAndPrefix(const QByteArray& fileBytes, QStringView head) {
+    const TemplateEncoding encoding = templateEncoding(fileBytes);
+    const QByteArrayView content = QByteArrayView(fileBytes).sliced(encoding.markLength);
+    return encoding.utf8 ? decodeFillAndPrefix<true>(content, head)
+                         : decodeFillAndPrefix<false>(content, head);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// The template file format: Windows-1252 text, any mix of CR LF, LF and CR line breaks, and two
-// placeholders matched in any letter case.
+// The template file format: Windows-1252 or UTF-8 text (TemplateEncoding.h), any mix of CR LF, LF and CR
+// line breaks, and two placeholders matched in any letter case.
 namespace library {
 
 inline constexpr QLatin1String kUserPlaceholder("<User>");

@@ -1,7 +1,9 @@
 // The template pipeline on any file and any former clipboard text: the one-pass code the program runs
 // must give what the plain rules give, step by step.
+#include <algorithm>
 #include <cstdint>
 #include <QString>
+#include <QStringDecoder>
 
 #include "FuzzCheck.h"
 #include "library/TemplateText.h"
@@ -11,9 +13,21 @@
 
 namespace {
 
+// A mark makes the file UTF-8; so does valid UTF-8 with a byte above 0x7F; the rest is code page 1252.
+QString plainDecode(const QByteArray& bytes) {
+    // Stateless: a cut sequence at the end is an error; the mark is not skipped by the decoder.
+    const auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QStringDecoder(QStringDecoder::Utf8, flags).decode(bytes.mid(3));
+    QStringDecoder utf8(QStringDecoder::Utf8, flags);
+    const QString text = utf8.decode(bytes);
+    const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; });
+    return nonAscii && !utf8.hasError() ? text : library::decodeWindows1252(bytes);
+}
+
 // The rules as written, with Qt's own replace.
 QString plainTemplateText(const QByteArray& bytes) {
-    QString text = library::decodeWindows1252(bytes);
+    QString text = plainDecode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
     text.replace(u'\n', u'\r');
     return text.replace(QLatin1String("<User>"), QLatin1String("U19xxx"), Qt::CaseInsensitive);
