@@ -32,6 +32,7 @@ private slots:
     void readsTheLibraryBesideTheProgram();
     void failuresSayOneLineWithTheirStatus_data();
     void failuresSayOneLineWithTheirStatus();
+    void templateOverTheSizeLimitIsUnreadable();
     void helpAndVersion_data();
     void helpAndVersion();
     void onlyCommandsLeaveTheWindowOut_data();
@@ -324,6 +325,20 @@ void CommandLine::failuresSayOneLineWithTheirStatus() {
     QCOMPARE(r.out, QByteArray());
     QVERIFY2(r.err.startsWith("quipstack: ") && r.err.endsWith('\n') && r.err.count('\n') == 1, r.err);
     QVERIFY2(QString::fromUtf8(r.err).contains(says), r.err);
+}
+
+// The window's size limit holds here too: a sparse 64 GB template is refused, not read into memory.
+void CommandLine::templateOverTheSizeLimitIsUnreadable() {
+    QTemporaryDir library;
+    QVERIFY(QDir(library.path()).mkpath("Gros/Batch"));
+    QFile huge(library.path() + "/Gros/Batch/F010-Creux.txt");
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(qint64(64) << 30));
+    huge.close();
+    const Run r = run({"print", "Gros/Batch/Creux", "--library", library.path()});
+    QCOMPARE(r.status, 4);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY2(r.err.contains("cannot read"), r.err);
 }
 
 void CommandLine::helpAndVersion_data() {

@@ -157,7 +157,7 @@ int runPrint(const Request& request) {
                                                 "in .txt are read")
                                      .arg(object->fileName));
     const QString path = platform::childPath(walk.languageFolder, object->fileName);
-    const std::optional<QByteArray> bytes = platform::readWholeFile(path);
+    const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
     if (!bytes)
         return fail(kUnreadable, QStringLiteral("cannot read the template ") + path);
 

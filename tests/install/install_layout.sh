@@ -25,6 +25,8 @@ install_once() { cmake --install "$build" --prefix "$prefix" >"$work/install.log
 
 install_once
 check "the program is in the application folder" test -x "$app/quipstack" -a ! -L "$app/quipstack"
+check "the clipboard keeper lies beside the program" test -x "$app/quipstack-keeper"
+check "bash completion for the command" test -s "$prefix/share/bash-completion/completions/quipstack"
 check "the command is a relative link to it" test "$(readlink "$prefix/bin/quipstack")" = ../lib/quipstack/quipstack
 check "the link leads to the program" test "$(readlink -f "$prefix/bin/quipstack")" = "$(readlink -f "$app/quipstack")"
 check "the library is laid in the application folder" \
