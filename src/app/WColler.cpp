@@ -40,8 +40,9 @@ namespace app {
 
 namespace {
 WColler* theWindow = nullptr;
-const QString kLongVersionText = QString::fromUtf8(kLongVersion);
-const QString kTemplateNotFound = QStringLiteral("Gabarit non trouvé !");
+QString longVersionText() {
+    return QString::fromUtf8(kLongVersion);
+}
 } // namespace
 
 WColler* WColler::instance() {
@@ -112,7 +113,7 @@ void WColler::Event_Open() {
     mPrefLecture();
     mAlimListeCategorie();
     mPrefLanceur();
-    setWindowTitle(kLongVersionText);
+    setWindowTitle(longVersionText());
     pTopParamOK =
         platform::exists(platform::childPath(platform::applicationFolder(), library::kCompanionName));
     Event_EnableMenuItems();
@@ -261,10 +262,10 @@ void WColler::mAlimListeBox() {
 // ---- Template reader and shaping
 
 void WColler::mLectureGabarit(const QString& name) {
-    setWindowTitle(kLongVersionText);
+    setWindowTitle(longVersionText());
     const QString folder = languageFolder();
     if (!platform::exists(folder)) {
-        platform::showMessage(this, kTemplateNotFound);
+        platform::showMessage(this, QStringLiteral("Gabarit non trouvé !"));
         return;
     }
     if (name.isEmpty() || !library::isReadableTemplateName(name))
@@ -277,7 +278,7 @@ void WColler::mLectureGabarit(const QString& name) {
     const library::ShapedTemplate text = library::shapeTemplate(*bytes, shapingHead());
     pTEXTEACOLLER = text.toPaste;
     ChDisplay()->setPlainText(library::withRecupShown(text.shaped));
-    setWindowTitle(library::windowTitleAfterReading(kLongVersionText, name));
+    setWindowTitle(library::windowTitleAfterReading(longVersionText(), name));
 }
 
 QString WColler::shapingHead() const {

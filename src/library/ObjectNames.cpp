@@ -5,7 +5,7 @@
 namespace library {
 
 namespace {
-const QString kEightHyphens = QStringLiteral("--------");
+constexpr QLatin1String kEightHyphens("--------");
 
 // Names are described to library authors in characters; a character outside the Basic Multilingual Plane
 // takes two UTF-16 units, so positions are counted in code points here.

@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -35,18 +36,29 @@ bool writeWholeFile(const QString& path, const QByteArray& content) {
     return file.commit();
 }
 
+namespace {
+// QSaveFile's temporary name: the final name, a dot and six random letters or digits.
+bool isTemporaryNameOf(const QString& entry, const QString& name) {
+    constexpr qsizetype kRandomPart = 6;
+    if (entry.size() != name.size() + 1 + kRandomPart || !entry.startsWith(name) ||
+        entry.at(name.size()) != u'.')
+        return false;
+    const QStringView random = QStringView(entry).right(kRandomPart);
+    return std::all_of(random.begin(), random.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
+}
+} // namespace
+
 void removeStaleTemporaryFiles(const QString& folder, const QStringList& names) {
     if (folder.isEmpty() || names.isEmpty())
         return;
-    QStringList escaped;
-    for (const QString& name : names)
-        escaped.append(QRegularExpression::escape(name));
-    // QSaveFile's temporary name: the final name, a dot and six random letters or digits.
-    const QRegularExpression temporary(
-        QStringLiteral("\\A(?:%1)\\.[A-Za-z0-9]{6}\\z").arg(escaped.join(u'|')));
     const QDir dir(folder);
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (entry.isFile() && !entry.isSymLink() && temporary.match(entry.fileName()).hasMatch())
+        const QString fileName = entry.fileName();
+        const bool ours = std::any_of(names.cbegin(), names.cend(),
+                                      [&](const QString& name) { return isTemporaryNameOf(fileName, name); });
+        if (ours && entry.isFile() && !entry.isSymLink())
             QFile::remove(entry.filePath());
     }
 }

@@ -12,7 +12,6 @@ namespace ui {
 
 namespace {
 constexpr int kMargin = 6;
-const QString kNoText = QStringLiteral("Contenu inconnu !");
 
 QPointer<WPPapier>& theViewer() {
     static QPointer<WPPapier> viewer;
@@ -68,7 +67,7 @@ WPPapier* WPPapier::showViewer() {
 
 void WPPapier::MaffichPP() {
     const std::optional<QString> text = platform::clipboardText();
-    ChPPapier_->setPlainText(text ? *text : kNoText);
+    ChPPapier_->setPlainText(text ? *text : QStringLiteral("Contenu inconnu !"));
 }
 
 bool WPPapier::event(QEvent* event) {
