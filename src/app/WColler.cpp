@@ -28,9 +28,10 @@
 #include "platform/TextFiles.h"
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
+#include "ui/ColumnRuler.h"
 #include "ui/Controls.h"
 #include "ui/MenuBar1.h"
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
 #include "ui/WPPapier.h"
 #include "Version.h"
 
@@ -271,7 +272,7 @@ void WColler::mLectureGabarit(const QString& name) {
     const QString head = shapingHead();
     const QString shaped = library::shapedTemplateText(*bytes, head);
     pTEXTEACOLLER = library::fillUserAfterShaping(shaped, head);
-    ChDisplay()->setPlainText(library::withRecupShown(shaped));
+    ChDisplay()->showText(library::withRecupShown(shaped));
     setWindowTitle(library::windowTitleAfterReading(kLongVersionText, name));
 }
 
