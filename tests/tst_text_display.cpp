@@ -26,7 +26,7 @@ private slots:
     void keyboardMovesAndShiftSelects();
     void tabsStopEvery8ColumnsAndSelectionIsWhatIsCopied();
     void partPastTheEdgeColumnIsTintedAndGuided();
-    void selectionShowsOnlyWithTheFocus();
+    void selectionAndFocusRingShowOnlyWithTheFocus();
     void scrollRangeFollowsTheText();
     void otherKeysGoOnAndTabMovesTheFocus();
     void zoomKeysAndWheel();
@@ -214,15 +214,20 @@ void TextDisplayTest::partPastTheEdgeColumnIsTintedAndGuided() {
     QCOMPARE(image.pixelColor(at73.x() - 1, at73.y() + 2).rgb(), guide.rgb());
 }
 
-void TextDisplayTest::selectionShowsOnlyWithTheFocus() {
+void TextDisplayTest::selectionAndFocusRingShowOnlyWithTheFocus() {
     display->showText(QString(20, ' '));
     display->setFocus();
     display->selectAll();
     const QColor highlight = display->palette().color(QPalette::Active, QPalette::Highlight);
     QCOMPARE(pixelInColumn(shot(), 0, 5).rgb(), highlight.rgb());
+    const auto border = [this] {
+        return display->grab().toImage().pixelColor(0, display->height() / 2).rgb();
+    };
+    QCOMPARE(border(), highlight.rgb()); // the focus ring
     next->setFocus();
     QVERIFY(display->hasSelection());
     QCOMPARE(pixelInColumn(shot(), 0, 5).rgb(), display->palette().color(QPalette::Base).rgb());
+    QVERIFY(border() != highlight.rgb());
     display->setFocus();
     QCOMPARE(pixelInColumn(shot(), 0, 5).rgb(), highlight.rgb());
 }

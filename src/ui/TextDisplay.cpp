@@ -210,6 +210,18 @@ void TextDisplay::announceColumns() {
     emit columnsMoved(placement);
 }
 
+bool TextDisplay::event(QEvent* event) {
+    const bool handled = QsciScintillaBase::event(event);
+    if (event->type() == QEvent::Paint && hasFocus()) {
+        // The style draws the same frame with or without the focus: the focus ring is drawn over it.
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 1));
+        for (int i = 0; i < std::max(1, frameWidth()); ++i)
+            painter.drawRect(rect().adjusted(i, i, -1 - i, -1 - i));
+    }
+    return handled;
+}
+
 void TextDisplay::paintEvent(QPaintEvent* event) {
     QsciScintillaBase::paintEvent(event);
     if (edgeColumn_ <= 0)
@@ -284,6 +296,7 @@ void TextDisplay::contextMenuEvent(QContextMenuEvent* event) {
 void TextDisplay::focusInEvent(QFocusEvent* event) {
     QsciScintillaBase::focusInEvent(event);
     send(SCI_HIDESELECTION, 0);
+    update(); // the focus ring
 }
 
 void TextDisplay::focusOutEvent(QFocusEvent* event) {
@@ -291,6 +304,7 @@ void TextDisplay::focusOutEvent(QFocusEvent* event) {
     // The context menu borrows the focus; the selection it acts on stays in sight meanwhile.
     if (event->reason() != Qt::PopupFocusReason)
         send(SCI_HIDESELECTION, 1);
+    update();
 }
 
 bool TextDisplay::focusNextPrevChild(bool next) {

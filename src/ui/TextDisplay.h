@@ -60,6 +60,7 @@ signals:
     void columnsMoved(const ui::ColumnPlacement& placement);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
