@@ -75,6 +75,7 @@ TextDisplay::TextDisplay(Lines lines, QWidget* parent)
     SendScintilla(SCI_SETSELFORE, 1, palette().color(QPalette::Active, QPalette::HighlightedText));
     send(SCI_HIDESELECTION, 1); // shown only while the view has the focus
     send(SCI_SETREADONLY, 1);
+    send(SCI_SETMODEVENTMASK, 0); // nobody listens to changes of the text
     setFocusPolicy(Qt::StrongFocus);
 
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { announceColumns(); });
@@ -128,6 +129,7 @@ void TextDisplay::showText(QStringView text) {
     send(SCI_CLEARALL);
     if (send(SCI_GETWRAPMODE) == SC_WRAP_NONE)
         send(SCI_SETSCROLLWIDTH, 1);
+    send(SCI_ALLOCATE, bytes.size() + 1); // one allocation for the whole text
     SendScintilla(SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
     send(SCI_SETREADONLY, 1);
     send(SCI_GOTOPOS, 0);
