@@ -7,9 +7,11 @@
 #include <memory>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -22,7 +24,8 @@
 #include "platform/AppFolder.h"
 #include "platform/TextFiles.h"
 #include "ui/Controls.h"
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
+#include "ui/WPPapier.h"
 
 namespace {
 
@@ -141,11 +144,11 @@ QString shownText1MB() {
 // The program's display widget alone, showing the text a keystroke shows.
 void Ref_DisplayAlone_1MB(benchmark::State& state) {
     const QString text = shownText1MB();
-    ui::TextViewer display;
+    ui::TextDisplay display;
     display.resize(457, 392);
     display.show();
     for (auto _ : state)
-        display.setPlainText(text);
+        display.showText(text);
 }
 BENCHMARK(Ref_DisplayAlone_1MB)->Unit(benchmark::kMicrosecond);
 
@@ -196,6 +199,23 @@ void Copy_1MB(benchmark::State& state) {
 }
 BENCHMARK(Copy_1MB)->Unit(benchmark::kMicrosecond);
 
+// The clipboard viewer refreshing itself on activation with 30 MB of text on the clipboard: how long the
+// window stays frozen.
+void ViewerActivate_30MB(benchmark::State& state) {
+    const QString text = library::withRecupShown(
+        library::shapedTemplateText(*platform::readWholeFile(fixture->folder() + "F030-30M.txt"), QString()));
+    QGuiApplication::clipboard()->setText(text);
+    ui::WPPapier* viewer = ui::WPPapier::showViewer();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        viewer->MaffichPP();
+        QApplication::processEvents(); // the first paint, wrapping the lines in sight
+    }
+    viewer->close();
+    QApplication::processEvents();
+}
+BENCHMARK(ViewerActivate_30MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void SelectAndCopy_30MB(benchmark::State& state) {
     for (auto _ : state) {
         fixture->select(-1);
@@ -222,13 +242,15 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\n%-52s %8s %8s\n", "figure", "ratio", "target");
         ratio("Keystroke_1MB / Ref_DisplayAlone_1MB", "Keystroke_1MB", "Ref_DisplayAlone_1MB", 1.25);
-        ratio("Keystroke_1MB / Ref_QPlainTextEdit_1MB", "Keystroke_1MB", "Ref_QPlainTextEdit_1MB", 1.25);
+        ratio("Keystroke_1MB / Ref_QPlainTextEdit_1MB", "Keystroke_1MB", "Ref_QPlainTextEdit_1MB", 0.5);
         ratio("Pipeline_1MB / Ref_ReadAndDecode_1MB", "Pipeline_1MB", "Ref_ReadAndDecode_1MB", 3.0);
         ratio("Copy_1MB / Ref_OnePass_1MB", "Copy_1MB", "Ref_OnePass_1MB", 3.0);
         std::printf("%-52s %8.2f %8s\n", "Keystroke_4KB (ms)", perIteration_["Keystroke_4KB"] / 1000.0,
                     "< 5");
         std::printf("%-52s %8.0f %8s\n", "SelectAndCopy_30MB (ms)",
                     perIteration_["SelectAndCopy_30MB/iterations:3"], "< 1000");
+        std::printf("%-52s %8.0f %8s\n", "ViewerActivate_30MB (ms)",
+                    perIteration_["ViewerActivate_30MB/iterations:3"], "< 1000");
     }
 
 private:

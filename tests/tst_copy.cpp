@@ -2,7 +2,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -10,7 +9,7 @@
 #include "app/WColler.h"
 #include "support/Sandbox.h"
 #include "ui/Controls.h"
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
 
 // The copy command through the real window and the clipboard of this process.
 class Copy : public QObject {
@@ -106,7 +105,7 @@ void Copy::doubleClickOnNothingCopiesTheLastTemplate() {
     selectRow(1);
     selectRow(-1);
     w->LbObjet_DoubleClick();
-    QVERIFY(w->ChDisplay()->toPlainText().isEmpty());
+    QVERIFY(w->ChDisplay()->text().isEmpty());
     QCOMPARE(clipboard(), QStringLiteral("A\rB"));
 }
 

@@ -16,7 +16,7 @@
 #include "settings/Preferences.h"
 #include "support/Sandbox.h"
 #include "ui/Controls.h"
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
 
 // What anyone may have put beside the program: whatever it finds, the window keeps working, shows no
 // message beyond its own, and loses nothing of the user's.

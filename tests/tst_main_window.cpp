@@ -3,7 +3,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -11,8 +10,9 @@
 
 #include "app/WColler.h"
 #include "support/Sandbox.h"
+#include "ui/ColumnRuler.h"
 #include "ui/Controls.h"
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
 #include "Version.h"
 
 // Geometry, initial state and keyboard order of the main window.
@@ -27,6 +27,7 @@ private slots:
     void openingState();
     void tabOrder();
     void radioGroupsAreIndependent();
+    void rulerColumnsStandOverTheDisplayColumns_data();
     void rulerColumnsStandOverTheDisplayColumns();
     void screenReadersGetANameAndADescription();
 
@@ -119,9 +120,9 @@ void MainWindow::openingState() {
     QCOMPARE(w->windowTitle(), QString::fromUtf8(app::kLongVersion));
     QVERIFY(w->tMargCobol()->isHidden());
     QVERIFY(w->ChDisplay()->isReadOnly());
-    w->ChDisplay()->setPlainText(QString(500, 'x'));
+    w->ChDisplay()->showText(QString(500, 'x'));
     QCOMPARE(w->ChDisplay()->lineCount(), 1); // long lines scroll sideways, never wrap
-    QVERIFY(w->ChDisplay()->horizontalScrollBar()->maximum() > 0);
+    QTRY_VERIFY(w->ChDisplay()->horizontalScrollBar()->maximum() > 0);
     QCOMPARE(w->StaticText1()->text(), QStringLiteral("Indent. :"));
     QVERIFY(w->GroupBox1()->title().isEmpty());
     QVERIFY(QFontInfo(w->ChDisplay()->font()).fixedPitch());
@@ -170,27 +171,67 @@ void MainWindow::radioGroupsAreIndependent() {
     QVERIFY(w->BtTAB(5)->isChecked());
 }
 
+void MainWindow::rulerColumnsStandOverTheDisplayColumns_data() {
+    QTest::addColumn<int>("scroll"); // pixels scrolled sideways
+    QTest::addColumn<int>("zoom");   // Ctrl + plus (positive) or Ctrl + minus (negative) presses
+    QTest::addColumn<bool>("wheel"); // zoom with Ctrl + wheel instead of the keys
+    QTest::newRow("design size") << 0 << 0 << false;
+    QTest::newRow("scrolled sideways") << 97 << 0 << false;
+    QTest::newRow("zoomed in") << 0 << 3 << false;
+    QTest::newRow("zoomed out") << 0 << -2 << false;
+    QTest::newRow("zoomed with the wheel, then scrolled") << 61 << 2 << true;
+}
+
 void MainWindow::rulerColumnsStandOverTheDisplayColumns() {
-    w->ChDisplay()->setPlainText(QString(71, 'X'));
-    const QFontMetrics metrics(w->tMargCobol()->font());
-    const QString ruler = w->tMargCobol()->text();
-    QCOMPARE(ruler.size(), 71);
-    for (int column : {1, 7, 8, 12, 72 - 1}) {
-        const int displayX = w->ChDisplay()
-                                 ->viewport()
-                                 ->mapTo(w.get(), w->ChDisplay()->cursorRect(0, column - 1).topLeft())
-                                 .x();
-        const int rulerX =
-            w->tMargCobol()
-                ->mapTo(w.get(), QPoint(w->tMargCobol()->contentsRect().left() + w->tMargCobol()->indent() +
-                                            metrics.horizontalAdvance(ruler.left(column - 1)),
-                                        0))
-                .x();
+    QFETCH(int, scroll);
+    QFETCH(int, zoom);
+    QFETCH(bool, wheel);
+    ui::TextDisplay* display = w->ChDisplay();
+    ui::ColumnRuler* ruler = w->tMargCobol();
+    QString text;
+    for (int line = 0; line < 200; ++line) // enough lines for the vertical scroll bar to show
+        text += QString(160, QChar(u'A' + line % 26)) + u'\r';
+    display->showText(text);
+    display->setFocus();
+    QTRY_VERIFY(display->verticalScrollBar()->isVisible());
+    for (int i = 0; i < qAbs(zoom); ++i) {
+        if (wheel) {
+            const QPointF at(20, 20);
+            QWheelEvent event(at, display->viewport()->mapToGlobal(at), QPoint(),
+                              QPoint(0, zoom > 0 ? 120 : -120), Qt::NoButton, Qt::ControlModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(display->viewport(), &event);
+        } else {
+            QTest::keyClick(display, zoom > 0 ? Qt::Key_Plus : Qt::Key_Minus, Qt::ControlModifier);
+        }
+    }
+    QCOMPARE(display->zoom(), zoom);
+    if (scroll)
+        QTRY_VERIFY(display->horizontalScrollBar()->maximum() > scroll);
+    display->horizontalScrollBar()->setValue(scroll);
+    QCOMPARE(display->horizontalScrollBar()->value(), scroll);
+
+    const QString rulerText = ruler->text();
+    QCOMPARE(rulerText.size(), 71);
+    for (int column : {1, 7, 8, 12, 40, 71, 72}) {
+        const int displayX = display->mapTo(w.get(), display->columnPoint(0, column - 1)).x();
+        const int rulerX = ruler->mapTo(w.get(), QPoint(ruler->columnX(column - 1), 0)).x();
         QVERIFY2(qAbs(displayX - rulerX) <= 1,
                  qPrintable(QStringLiteral("column %1: display at %2, ruler at %3")
                                 .arg(column)
                                 .arg(displayX)
                                 .arg(rulerX)));
+    }
+    if (scroll == 0 && zoom == 0) {
+        // At the design size the whole ruler stands in its label, and 72 columns of text are in sight
+        // beside the vertical scroll bar.
+        QCOMPARE(w->contentArea()->size(), QSize(722, 473));
+        QCOMPARE(ruler->columnX(0), 0);
+        QVERIFY(ruler->columnX(71) <= ruler->width());
+        QVERIFY(display->columnPoint(0, 72).x() <= display->columnPlacement().textRight);
+        QVERIFY(display->columnPlacement().textRight <=
+                display->verticalScrollBar()->mapTo(display, QPoint()).x());
+        QCOMPARE(ruler->font(), display->font());
     }
 }
 

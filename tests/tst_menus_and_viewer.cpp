@@ -5,13 +5,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QtTest>
 
 #include "app/WColler.h"
 #include "settings/Preferences.h"
 #include "support/Sandbox.h"
 #include "ui/MenuBar1.h"
+#include "ui/TextDisplay.h"
 #include "ui/WPPapier.h"
 
 // The menu bar, the companion launch and the clipboard viewer.
@@ -25,6 +25,7 @@ private slots:
     void companionLaunch_data();
     void companionLaunch();
     void editCommandsActOnTheFocusedField();
+    void editCommandsActOnTheDisplay();
     void viewerIsOneWindow();
     void viewerShowsTheClipboardText_data();
     void viewerShowsTheClipboardText();
@@ -162,6 +163,28 @@ void MenusAndViewer::editCommandsActOnTheFocusedField() {
     QCOMPARE(w->ChPrefCar()->text(), QStringLiteral("*>"));
 }
 
+void MenusAndViewer::editCommandsActOnTheDisplay() {
+    Sandbox s;
+    auto w = s.open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+    w->ChDisplay()->showText(u"MOVE A\rTO B");
+    w->ChDisplay()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->ChDisplay()));
+    QGuiApplication::clipboard()->setText("before");
+    item(*w, "EditCopy")->trigger(); // nothing selected: the clipboard keeps its text
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    item(*w, "EditSelectAll")->trigger();
+    QCOMPARE(w->ChDisplay()->selectedText(), QStringLiteral("MOVE A\nTO B"));
+    item(*w, "EditCopy")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("MOVE A\nTO B"));
+    // Read-only: the editing commands change nothing.
+    for (const char* name : {"EditCut", "EditPaste", "EditClear", "EditUndo"})
+        item(*w, name)->trigger();
+    QCOMPARE(w->ChDisplay()->text(), QStringLiteral("MOVE A\nTO B"));
+}
+
 void MenusAndViewer::viewerIsOneWindow() {
     Sandbox s;
     auto w = s.open();
@@ -207,21 +230,25 @@ void MenusAndViewer::viewerShowsTheClipboardText() {
         clipboard->setMimeData(data);
     }
     auto* viewer = ui::WPPapier::showViewer();
-    const QString text = viewer->ChPPapier()->toPlainText();
+    const QString text = viewer->ChPPapier()->text();
     QCOMPARE(text, content == "text" ? QStringLiteral("A\nB") : shown);
     QVERIFY(viewer->ChPPapier()->isReadOnly());
-    QCOMPARE(viewer->ChPPapier()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // Long lines wrap: one line of the text takes several rows, and nothing scrolls sideways.
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    viewer->ChPPapier()->showText(QStringLiteral("word ").repeated(600));
+    QTRY_VERIFY(viewer->ChPPapier()->SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 0UL) > 1);
+    QCOMPARE(viewer->ChPPapier()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 void MenusAndViewer::viewerRefreshesOnActivation() {
     QGuiApplication::clipboard()->setText("first");
     auto* viewer = ui::WPPapier::showViewer();
-    QCOMPARE(viewer->ChPPapier()->toPlainText(), QStringLiteral("first"));
+    QCOMPARE(viewer->ChPPapier()->text(), QStringLiteral("first"));
     QGuiApplication::clipboard()->setText("second");
-    QCOMPARE(viewer->ChPPapier()->toPlainText(), QStringLiteral("first"));
+    QCOMPARE(viewer->ChPPapier()->text(), QStringLiteral("first"));
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(viewer, &activate);
-    QCOMPARE(viewer->ChPPapier()->toPlainText(), QStringLiteral("second"));
+    QCOMPARE(viewer->ChPPapier()->text(), QStringLiteral("second"));
 }
 
 void MenusAndViewer::viewerAtItsMinimumSize() {

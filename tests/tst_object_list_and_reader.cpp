@@ -2,14 +2,13 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
 #include "app/WColler.h"
 #include "support/Sandbox.h"
 #include "ui/Controls.h"
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
 #include "Version.h"
 
 // The object list, the template reader and the reshaping, through the real window.
@@ -80,7 +79,7 @@ void ObjectListAndReader::select(const QString& fileName) {
 
 // The display shows CR line breaks as paragraphs; give them back as CRs.
 QString ObjectListAndReader::shown() const {
-    return w->ChDisplay()->toPlainText().replace('\n', '\r');
+    return w->ChDisplay()->text().replace('\n', '\r');
 }
 
 void ObjectListAndReader::listsTheLanguageFolder() {
@@ -247,13 +246,13 @@ void ObjectListAndReader::reshapeWithoutSelectionEmptiesTheDisplay() {
     w->LbObjet()->setListIndex(-1);
     QVERIFY(!w->BtCopier()->isEnabled());
     QVERIFY(shown().isEmpty());
-    w->ChDisplay()->setPlainText("stale");
+    w->ChDisplay()->showText(u"stale");
     w->BtTAB(2)->click();
     QVERIFY(shown().isEmpty());
-    w->ChDisplay()->setPlainText("stale");
+    w->ChDisplay()->showText(u"stale");
     w->BtPrefCar()->click();
     QVERIFY(shown().isEmpty());
-    w->ChDisplay()->setPlainText("stale");
+    w->ChDisplay()->showText(u"stale");
     w->ChPrefCar()->setText("*");
     QVERIFY(shown().isEmpty());
     QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("A"));

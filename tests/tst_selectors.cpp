@@ -8,8 +8,9 @@
 #include "app/WColler.h"
 #include "settings/Preferences.h"
 #include "support/Sandbox.h"
+#include "ui/ColumnRuler.h"
 #include "ui/Controls.h"
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
 
 // The category and language fills, the chain of Change events and the remembered choice.
 class Selectors : public QObject {

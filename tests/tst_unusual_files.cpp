@@ -14,7 +14,7 @@
 #include "settings/ShellPath.h"
 #include "support/Sandbox.h"
 #include "ui/Controls.h"
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
 #include "Version.h"
 
 // Files a real desktop produces now and then: huge or sparse templates, an application folder that cannot
@@ -70,14 +70,14 @@ void UnusualFiles::templateOverTheLimitIsAnUnreadableEntry() {
     w->ChPrefCar()->setText("*> ");
     w->LbObjet()->setListIndex(1);
     QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));
-    const QString shown = w->ChDisplay()->toPlainText();
+    const QString shown = w->ChDisplay()->text();
     QVERIFY(w->windowTitle().endsWith(" : Bon"));
 
     w->LbObjet()->setListIndex(0); // the huge entry
     QCOMPARE(w->LbObjet()->rowFileName(0), QStringLiteral("F005-Creux.txt"));
     QCOMPARE(w->windowTitle(), QString::fromUtf8(app::kLongVersion));
     QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));
-    QCOMPARE(w->ChDisplay()->toPlainText(), shown);
+    QCOMPARE(w->ChDisplay()->text(), shown);
     QVERIFY(w->BtCopier()->isEnabled());
     w->BtPrefCar()->setChecked(true); // a reshape reads it again
     QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));

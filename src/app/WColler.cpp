@@ -30,9 +30,10 @@
 #include "platform/TextFiles.h"
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
+#include "ui/ColumnRuler.h"
 #include "ui/Controls.h"
 #include "ui/MenuBar1.h"
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
 #include "ui/WPPapier.h"
 #include "Version.h"
 
@@ -277,7 +278,7 @@ void WColler::mLectureGabarit(const QString& name) {
     // Decoding, filling and shaping (mPaletAjouteTexte's rule) run as one pass over the file's bytes.
     const library::ShapedTemplate text = library::shapeTemplate(*bytes, shapingHead());
     pTEXTEACOLLER = text.toPaste;
-    ChDisplay()->setPlainText(library::withRecupShown(text.shaped));
+    ChDisplay()->showText(library::withRecupShown(text.shaped));
     setWindowTitle(library::windowTitleAfterReading(longVersionText(), name));
 }
 

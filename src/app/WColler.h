@@ -44,9 +44,9 @@ public:
     void mPrefLecture();
 
     // Controls, by name.
-    QLabel* tMargCobol() const { return c_.tMargCobol; }
+    ui::ColumnRuler* tMargCobol() const { return c_.tMargCobol; }
     ui::ObjectListBox* LbObjet() const { return c_.LbObjet; }
-    ui::TextViewer* ChDisplay() const { return c_.ChDisplay; }
+    ui::TextDisplay* ChDisplay() const { return c_.ChDisplay; }
     QPushButton* BtCopier() const { return c_.BtCopier; }
     QGroupBox* GroupBox1() const { return c_.GroupBox1; }
     ui::BtTAB* BtTAB(int index) const { return c_.BtTAB.at(index); }

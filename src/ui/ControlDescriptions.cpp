@@ -7,9 +7,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "ui/ColumnRuler.h"
 #include "ui/Controls.h"
 #include "ui/MainWindowLayout.h"
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
 
 namespace ui {
 

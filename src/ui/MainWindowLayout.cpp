@@ -10,11 +10,12 @@
 
 #include <limits>
 
+#include "ui/ColumnRuler.h"
 #include "ui/ControlDescriptions.h"
 #include "ui/Controls.h"
 #include "ui/MonoFont.h"
 #include "ui/RadioTabStop.h"
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
 
 namespace ui {
 
@@ -58,12 +59,15 @@ template <typename W> W* inBox(W* control, const QRect& offset) {
     return control;
 }
 
-// Puts the ruler's first column exactly over the display's first text column.
-void alignRulerOverDisplay(QLabel* ruler, TextViewer* display, int rulerInset) {
-    const int frame = display->frameWidth();
-    if (frame + display->textMargin() < rulerInset)
-        display->setTextMargin(rulerInset - frame);
-    ruler->setIndent(frame + display->textMargin() - rulerInset);
+// Keeps the ruler's columns over the display's, wherever scrolling and zoom put them. The display only
+// tells where its columns are; the two stand side by side in the same area.
+void rulerFollowsDisplay(ColumnRuler* ruler, TextDisplay* display) {
+    const auto follow = [ruler, display](const ColumnPlacement& placement) {
+        const int dx = display->x() - ruler->x();
+        ruler->follow(placement.firstColumnX + dx, placement.textRight + dx, placement.font);
+    };
+    QObject::connect(display, &TextDisplay::columnsMoved, ruler, follow);
+    follow(display->columnPlacement());
 }
 
 } // namespace
@@ -72,12 +76,9 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     WCollerControls c;
     const QFont mono = monospacedFont();
 
-    c.tMargCobol = new QLabel(kCobolRuler, area);
+    c.tMargCobol = new ColumnRuler(kCobolRuler, area);
     c.tMargCobol->setObjectName(QStringLiteral("tMargCobol"));
     c.tMargCobol->setFont(mono);
-    c.tMargCobol->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    c.tMargCobol->setMargin(0);
-    c.tMargCobol->setTextInteractionFlags(Qt::NoTextInteraction);
     c.tMargCobol->hide();
     area->place(c.tMargCobol, {249, 2, 453, 17}, LockLeft | LockTop | LockRight);
 
@@ -85,11 +86,14 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     c.LbObjet->setObjectName(QStringLiteral("LbObjet"));
     area->place(c.LbObjet, {20, 84, 213, 328}, LockLeft | LockTop | LockBottom);
 
-    c.ChDisplay = new TextViewer(area);
+    c.ChDisplay = new TextDisplay(TextDisplay::Lines::Unwrapped, area);
     c.ChDisplay->setObjectName(QStringLiteral("ChDisplay"));
-    c.ChDisplay->setFont(mono);
+    c.ChDisplay->setTextFont(mono);
+    c.ChDisplay->setEdgeColumn(kCobolLastColumn);
     area->place(c.ChDisplay, {245, 20, 457, 392}, LockLeft | LockTop | LockRight | LockBottom);
-    alignRulerOverDisplay(c.tMargCobol, c.ChDisplay, 249 - 245);
+    // Column 1 stands where the ruler begins, 4 points in from the display's left edge.
+    c.ChDisplay->setTextInset(249 - 245);
+    rulerFollowsDisplay(c.tMargCobol, c.ChDisplay);
 
     c.BtCopier = new QPushButton(QStringLiteral("Copier"), area);
     c.BtCopier->setObjectName(QStringLiteral("BtCopier"));

@@ -17,11 +17,15 @@ namespace ui {
 
 class BtTAB;
 class ObjectListBox;
+class ColumnRuler;
 class PopupMenu;
-class TextViewer;
+class TextDisplay;
 
 inline constexpr QSize kDesignContentSize{722, 473};
 inline constexpr QSize kMinimumContentSize{684, 369};
+
+// Area B of a COBOL line ends at column 72: the display marks what lies beyond.
+inline constexpr int kCobolLastColumn = 72;
 
 inline const QString kCobolRuler =
     QStringLiteral("....+.*A.1.B..+....2....+....3....+....4....+....5....+....6....+....7.");
@@ -53,9 +57,9 @@ private:
 
 // The main window's controls, by the names the program gives them.
 struct WCollerControls {
-    QLabel* tMargCobol = nullptr;
+    ColumnRuler* tMargCobol = nullptr;
     ObjectListBox* LbObjet = nullptr;
-    TextViewer* ChDisplay = nullptr;
+    TextDisplay* ChDisplay = nullptr;
     QPushButton* BtCopier = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     std::array<ui::BtTAB*, 8> BtTAB{};

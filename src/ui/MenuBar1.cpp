@@ -2,9 +2,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
-#include "ui/TextViewer.h"
+#include "ui/TextDisplay.h"
 
 namespace ui {
 
@@ -92,16 +91,11 @@ void MenuBar1::applyToFocusedText(EditCommand command) {
             line->selectAll();
             break;
         }
-    } else if (auto* viewer = qobject_cast<TextViewer*>(focus)) {
+    } else if (auto* display = qobject_cast<TextDisplay*>(focus)) {
         if (command == EditCommand::Copy)
-            viewer->copy();
+            display->copy();
         else if (command == EditCommand::SelectAll)
-            viewer->selectAll();
-    } else if (auto* area = qobject_cast<QPlainTextEdit*>(focus)) {
-        if (command == EditCommand::Copy)
-            area->copy();
-        else if (command == EditCommand::SelectAll)
-            area->selectAll();
+            display->selectAll();
     }
 }
 

@@ -4,7 +4,8 @@
 
 namespace ui {
 
-// Courier where the system has a fixed-pitch face for it, the system's fixed-pitch font otherwise.
+// The face and size of the template display, its ruler and the clipboard viewer: a screen monospaced face
+// where the system has one, Courier otherwise, the system's fixed-pitch font as the last resort.
 QFont monospacedFont();
 
 } // namespace ui

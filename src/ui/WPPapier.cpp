@@ -1,12 +1,12 @@
 #include "ui/WPPapier.h"
 
 #include <QEvent>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QResizeEvent>
 
 #include "platform/Clipboard.h"
 #include "ui/MonoFont.h"
+#include "ui/TextDisplay.h"
 
 namespace ui {
 
@@ -22,7 +22,7 @@ QPointer<WPPapier>& theViewer() {
 WPPapier::WPPapier()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , ChPPapier_(new QPlainTextEdit(this)) {
+    , ChPPapier_(new TextDisplay(TextDisplay::Lines::Wrapped, this)) {
     setObjectName(QStringLiteral("WPPapier"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Presse-papier"));
@@ -31,20 +31,7 @@ WPPapier::WPPapier()
     resize(728, 488);
 
     ChPPapier_->setObjectName(QStringLiteral("ChPPapier"));
-    ChPPapier_->setReadOnly(true);
-    ChPPapier_->setFont(monospacedFont());
-    ChPPapier_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    ChPPapier_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ChPPapier_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ChPPapier_->setTabChangesFocus(true);
-    ChPPapier_->setUndoRedoEnabled(false);
-    // The selection shows only while the area has the focus.
-    QPalette palette = ChPPapier_->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Inactive, QPalette::Base));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Inactive, QPalette::Text));
-    ChPPapier_->setPalette(palette);
+    ChPPapier_->setTextFont(monospacedFont());
     ChPPapier_->setGeometry(kMargin, kMargin, width() - 2 * kMargin, height() - 2 * kMargin);
     Event_Open();
 }
@@ -67,7 +54,7 @@ WPPapier* WPPapier::showViewer() {
 
 void WPPapier::MaffichPP() {
     const std::optional<QString> text = platform::clipboardText();
-    ChPPapier_->setPlainText(text ? *text : QStringLiteral("Contenu inconnu !"));
+    ChPPapier_->showText(text ? *text : QStringLiteral("Contenu inconnu !"));
 }
 
 bool WPPapier::event(QEvent* event) {

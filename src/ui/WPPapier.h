@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-class QPlainTextEdit;
-
 namespace ui {
+
+class TextDisplay;
 
 // "Presse-papier": shows the clipboard's text, refreshed each time the window becomes active.
 class WPPapier : public QWidget {
@@ -14,7 +14,7 @@ public:
     static WPPapier* showViewer();
     static WPPapier* current();
 
-    QPlainTextEdit* ChPPapier() const { return ChPPapier_; }
+    TextDisplay* ChPPapier() const { return ChPPapier_; }
     void MaffichPP();
 
 protected:
@@ -26,7 +26,7 @@ private:
     void Event_Open() { MaffichPP(); }
     void Event_Activate() { MaffichPP(); }
 
-    QPlainTextEdit* ChPPapier_;
+    TextDisplay* ChPPapier_;
 };
 
 } // namespace ui

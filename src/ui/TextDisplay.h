@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QFont>
+#include <Qsci/qsciscintillabase.h>
+
+namespace ui {
+
+// Where the text's columns stand, as the display draws them: what a column ruler needs to stay over them.
+struct ColumnPlacement {
+    int firstColumnX = 0; // left edge of column 1, in the display's own coordinates
+    int textRight = 0;    // right edge of the visible text, in the same coordinates
+    QFont font;           // the face and size the columns are drawn in, zoom included
+    bool operator==(const ColumnPlacement& o) const {
+        return firstColumnX == o.firstColumnX && textRight == o.textRight && font == o.font;
+    }
+    bool operator!=(const ColumnPlacement& o) const { return !(*this == o); }
+};
+
+// A read-only, monospaced plain text view built on Scintilla, which keeps a 30 MB text responsive, draws
+// tabs to stops every 8 columns (selection and copy follow the drawing), and gives word and line
+// selection, keyboard navigation, drag-scrolling, the X11 primary selection and accessibility.
+// Lines end at CR, LF or CR LF; the text comes back with LF line breaks, as text areas give it.
+class TextDisplay : public QsciScintillaBase {
+    Q_OBJECT
+public:
+    enum class Lines { Unwrapped, Wrapped };
+    explicit TextDisplay(Lines lines = Lines::Unwrapped, QWidget* parent = nullptr);
+
+    // Replaces the text, shown from its start with nothing selected.
+    void showText(QStringView text);
+    void clear() { showText({}); }
+    QString text() const;
+    bool isReadOnly() const { return true; }
+    int lineCount() const;
+
+    bool hasSelection() const;
+    QString selectedText() const;
+    void selectAll();
+    void copy();
+
+    // A guide after this column, and a tint on the part of every line beyond it; 0 for none.
+    void setEdgeColumn(int column);
+    int edgeColumn() const { return edgeColumn_; }
+    // The face the text is drawn in, at zoom 0.
+    void setTextFont(const QFont& font);
+    // Zoom steps as Ctrl + wheel and Ctrl + plus / minus / 0 change them (one step is one point).
+    void zoomBy(int steps);
+    void resetZoom();
+    int zoom() const;
+
+    // The gap between the display's outer left edge and column 1 (the frame included).
+    void setTextInset(int inset);
+    // Top-left corner of a column (0-based) of a line, in the display's own coordinates, as drawn; a column
+    // past the line's end gives the line's end.
+    QPoint columnPoint(int line, int column) const;
+    int lineHeight() const;
+    ColumnPlacement columnPlacement() const;
+
+signals:
+    void columnsMoved(const ui::ColumnPlacement& placement);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+
+private:
+    void announceColumns();
+    qreal columnWidth() const;
+
+    long send(unsigned int message, unsigned long w = 0, long l = 0) const {
+        return SendScintilla(message, w, l);
+    }
+
+    QFont textFont_;
+    int wheelDelta_ = 0;
+    int edgeColumn_ = 0;
+    ColumnPlacement lastPlacement_;
+};
+
+} // namespace ui

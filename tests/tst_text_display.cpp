@@ -1,0 +1,329 @@
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+#include <QVBoxLayout>
+
+#include "ui/MonoFont.h"
+#include "ui/TextDisplay.h"
+
+// The read-only display: its lines and text, selection by pointer and keyboard, copy, tabs, the edge
+// column, zoom, focus and what a screen reader gets.
+class TextDisplayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { delete window; }
+    void linesEndAtCrLfAndCrLf_data();
+    void linesEndAtCrLfAndCrLf();
+    void dragSelectsAndCopies();
+    void selectAllAndCopyFromTheKeyboard();
+    void doubleClickSelectsAWordTripleClickALine();
+    void keyboardMovesAndShiftSelects();
+    void tabsStopEvery8ColumnsAndSelectionIsWhatIsCopied();
+    void partPastTheEdgeColumnIsTintedAndGuided();
+    void selectionAndFocusRingShowOnlyWithTheFocus();
+    void scrollRangeFollowsTheText();
+    void otherKeysGoOnAndTabMovesTheFocus();
+    void zoomKeysAndWheel();
+    void contextMenuCopiesAndSelectsAll();
+    void screenReaderGetsTheText();
+
+private:
+    QWidget* window = nullptr;
+    ui::TextDisplay* display = nullptr;
+    QLineEdit* next = nullptr;
+    // A point inside a column of a line, in the viewport's coordinates (where the mouse events go).
+    QPoint inColumn(int line, int column) const {
+        return display->columnPoint(line, column) - display->viewport()->pos() +
+               QPoint(2, display->lineHeight() / 2);
+    }
+    QImage shot() const { return display->viewport()->grab().toImage(); }
+    QColor pixelInColumn(const QImage& image, int line, int column) const {
+        const QPoint p = inColumn(line, column);
+        return image.pixelColor(p.x(), p.y());
+    }
+};
+
+void TextDisplayTest::init() {
+    window = new QWidget;
+    auto* layout = new QVBoxLayout(window);
+    display = new ui::TextDisplay;
+    display->setTextFont(ui::monospacedFont());
+    display->setEdgeColumn(72);
+    next = new QLineEdit;
+    layout->addWidget(display);
+    layout->addWidget(next);
+    window->resize(700, 300);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+void TextDisplayTest::linesEndAtCrLfAndCrLf_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("empty") << "" << 1 << "";
+    QTest::newRow("CR") << "A\rB" << 2 << "A\nB";
+    QTest::newRow("final CR gives an empty last line") << "A\r" << 2 << "A\n";
+    QTest::newRow("CR LF is one break") << "A\r\nB\r\n" << 3 << "A\nB\n";
+    QTest::newRow("LF then CR are two") << "A\n\rB" << 3 << "A\n\nB";
+    QTest::newRow("empty lines") << "\r\r" << 3 << "\n\n";
+    QTest::newRow("accents and euro") << QStringLiteral("é€’\r<") << 2 << QStringLiteral("é€’\n<");
+}
+
+void TextDisplayTest::linesEndAtCrLfAndCrLf() {
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(QString, plain);
+    display->showText(text);
+    QCOMPARE(display->lineCount(), lines);
+    QCOMPARE(display->text(), plain);
+}
+
+void TextDisplayTest::dragSelectsAndCopies() {
+    display->showText(u"ABCDEF\rGHIJKL\rMNOP");
+    display->setFocus();
+    const QPoint from = inColumn(0, 2) - QPoint(2, 0);
+    const QPoint to = inColumn(1, 3) - QPoint(2, 0);
+    QTest::mousePress(display->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, display->viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(display->viewport(), &move);
+    QTest::mouseRelease(display->viewport(), Qt::LeftButton, {}, to);
+    QCOMPARE(display->selectedText(), QStringLiteral("CDEF\nGHI"));
+    QTest::keyClick(display, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("CDEF\nGHI"));
+    display->showText(u"new");
+    QVERIFY(!display->hasSelection());
+}
+
+void TextDisplayTest::selectAllAndCopyFromTheKeyboard() {
+    display->showText(u"un\r\ndeux\r\n");
+    display->setFocus();
+    QTest::keyClick(display, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(display, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("un\ndeux\n"));
+}
+
+void TextDisplayTest::doubleClickSelectsAWordTripleClickALine() {
+    display->showText(u"       MOVE ZERO TO WS_I\rSECOND LINE");
+    const QPoint onZero = inColumn(0, 13);
+    QTest::mouseClick(display->viewport(), Qt::LeftButton, {}, onZero);
+    QTest::mouseDClick(display->viewport(), Qt::LeftButton, {}, onZero);
+    QCOMPARE(display->selectedText(), QStringLiteral("ZERO"));
+    QTest::mouseClick(display->viewport(), Qt::LeftButton, {}, onZero);
+    QCOMPARE(display->selectedText(), QStringLiteral("       MOVE ZERO TO WS_I\n"));
+}
+
+void TextDisplayTest::keyboardMovesAndShiftSelects() {
+    display->showText(u"first line\rsecond line\rthird");
+    display->setFocus();
+    QTest::keyClick(display, Qt::Key_Down);
+    QTest::keyClick(display, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(display->selectedText(), QStringLiteral("second line"));
+    QTest::keyClick(display, Qt::Key_Home);
+    QVERIFY(!display->hasSelection());
+    QTest::keyClick(display, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(display, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(display->selectedText(), QStringLiteral("se"));
+    QTest::keyClick(display, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(display->selectedText(), QStringLiteral("second line\nthird"));
+    QTest::keyClick(display, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(display, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(display->selectedText(), QStringLiteral("first line\n"));
+    QCOMPARE(display->text(), QStringLiteral("first line\nsecond line\nthird")); // keys never edit
+}
+
+void TextDisplayTest::tabsStopEvery8ColumnsAndSelectionIsWhatIsCopied() {
+    display->showText(u"\tA\tB\rab\tC\r12345678X");
+    const ui::ColumnPlacement placement = display->columnPlacement();
+    const QPoint origin = display->columnPoint(2, 0);
+    const qreal column = (display->columnPoint(2, 8).x() - origin.x()) / 8.0; // "12345678" has no tab
+    QVERIFY(column > 3);
+    QCOMPARE(origin.x(), placement.firstColumnX);
+    // The characters after the tabs stand at the stops, 8 and 16 columns in.
+    const auto drawnAt = [&](int line, int position) {
+        return display->columnPoint(line, 0).x() +
+               int(display->SendScintilla(
+                   QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL,
+                   display->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line) + position)) -
+               int(display->SendScintilla(
+                   QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL,
+                   display->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)));
+    };
+    QVERIFY(qAbs(drawnAt(0, 1) - (origin.x() + qRound(8 * column))) <= 1);  // "A"
+    QVERIFY(qAbs(drawnAt(0, 3) - (origin.x() + qRound(16 * column))) <= 1); // "B"
+    QVERIFY(qAbs(drawnAt(1, 3) - (origin.x() + qRound(8 * column))) <= 1);  // "C" after "ab" and a tab
+
+    // Two characters selected from the keyboard: the tab and "A". The highlight covers the tab's eight
+    // columns and "A", nothing beyond, and the copy holds exactly the tab and "A".
+    display->setFocus();
+    QTest::keyClick(display, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(display, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(display, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(display->selectedText(), QStringLiteral("\tA"));
+    const QImage image = shot();
+    const QColor highlight = display->palette().color(QPalette::Active, QPalette::Highlight);
+    for (int c : {0, 3, 7})
+        QCOMPARE(pixelInColumn(image, 0, c).rgb(), highlight.rgb());
+    QVERIFY(pixelInColumn(image, 2, 11).rgb() != highlight.rgb());
+    const QPoint past = QPoint(origin.x() + qRound(12 * column), display->columnPoint(0, 0).y()) -
+                        display->viewport()->pos() + QPoint(0, display->lineHeight() / 2);
+    QVERIFY(image.pixelColor(past).rgb() != highlight.rgb()); // inside the second tab, not selected
+    QTest::keyClick(display, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\tA"));
+
+    // Hit-testing: a press in the middle of the second tab's drawing and a drag to the start select the
+    // tab or not, never half of it.
+    display->setFocus();
+    const QPoint start = inColumn(0, 0) - QPoint(2, 0);
+    QTest::mousePress(display->viewport(), Qt::LeftButton, {}, past);
+    QMouseEvent move(QEvent::MouseMove, start, display->viewport()->mapToGlobal(start), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(display->viewport(), &move);
+    QTest::mouseRelease(display->viewport(), Qt::LeftButton, {}, start);
+    const QString dragged = display->selectedText();
+    QVERIFY2(dragged == QStringLiteral("\tA") || dragged == QStringLiteral("\tA\t"), qPrintable(dragged));
+}
+
+void TextDisplayTest::partPastTheEdgeColumnIsTintedAndGuided() {
+    // Blank lines, so that no glyph lies under the pixels looked at.
+    display->showText(QString(100, ' ') + u'\r' + QString(100, ' ') + QStringLiteral("\r\r"));
+    display->clearFocus();
+    const QImage image = shot();
+    const QColor base = display->palette().color(QPalette::Base);
+    const QColor within = pixelInColumn(image, 0, 70);
+    const QColor past = pixelInColumn(image, 0, 72); // the 73rd column
+    QCOMPARE(within.rgb(), base.rgb());
+    QCOMPARE(pixelInColumn(image, 1, 71).rgb(), base.rgb()); // the 72nd column is in area B
+    QVERIFY(past.rgb() != base.rgb());
+    QCOMPARE(pixelInColumn(image, 1, 90).rgb(), past.rgb());
+    // The guide: one pixel wide, just before column 73, on every line, also below the text.
+    const QPoint at73 = display->columnPoint(0, 72) - display->viewport()->pos();
+    const int below = display->columnPoint(2, 0).y() - display->viewport()->y() + display->lineHeight() + 3;
+    const QColor guide = image.pixelColor(at73.x() - 1, below);
+    QVERIFY(guide.rgb() != base.rgb());
+    QCOMPARE(image.pixelColor(at73.x() - 3, below).rgb(), base.rgb());
+    QCOMPARE(image.pixelColor(at73.x() + 1, below).rgb(), base.rgb());
+    QCOMPARE(image.pixelColor(at73.x() - 1, at73.y() + 2).rgb(), guide.rgb());
+}
+
+void TextDisplayTest::selectionAndFocusRingShowOnlyWithTheFocus() {
+    display->showText(QString(20, ' '));
+    display->setFocus();
+    display->selectAll();
+    const QColor highlight = display->palette().color(QPalette::Active, QPalette::Highlight);
+    QCOMPARE(pixelInColumn(shot(), 0, 5).rgb(), highlight.rgb());
+    const auto border = [this] {
+        return display->grab().toImage().pixelColor(0, display->height() / 2).rgb();
+    };
+    QCOMPARE(border(), highlight.rgb()); // the focus ring
+    next->setFocus();
+    QVERIFY(display->hasSelection());
+    QCOMPARE(pixelInColumn(shot(), 0, 5).rgb(), display->palette().color(QPalette::Base).rgb());
+    QVERIFY(border() != highlight.rgb());
+    display->setFocus();
+    QCOMPARE(pixelInColumn(shot(), 0, 5).rgb(), highlight.rgb());
+}
+
+void TextDisplayTest::scrollRangeFollowsTheText() {
+    QString many;
+    for (int i = 0; i < 1000; ++i)
+        many += QStringLiteral("line %1\r").arg(i);
+    display->showText(many);
+    QCOMPARE(display->lineCount(), 1001);
+    QVERIFY(display->verticalScrollBar()->maximum() > 900);
+    display->clear();
+    QCOMPARE(display->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(display->text(), QString());
+}
+
+void TextDisplayTest::otherKeysGoOnAndTabMovesTheFocus() {
+    display->showText(u"text");
+    display->setFocus();
+    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_X, Qt::Key_Delete}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                        key == Qt::Key_X ? QStringLiteral("x") : QString());
+        QApplication::sendEvent(display, &press);
+        QVERIFY2(!press.isAccepted(), qPrintable(QString::number(key, 16)));
+    }
+    QCOMPARE(display->text(), QStringLiteral("text"));
+    QTest::keyClick(display, Qt::Key_Tab);
+    QVERIFY(next->hasFocus());
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(display->hasFocus());
+    QCOMPARE(display->text(), QStringLiteral("text"));
+}
+
+void TextDisplayTest::zoomKeysAndWheel() {
+    display->showText(u"zoom");
+    display->setFocus();
+    QSignalSpy moved(display, &ui::TextDisplay::columnsMoved);
+    const qreal points = display->columnPlacement().font.pointSizeF();
+    QTest::keyClick(display, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(display->zoom(), 1);
+    QCOMPARE(display->columnPlacement().font.pointSizeF(), points + 1);
+    QCOMPARE(moved.count(), 1);
+    QTest::keyClick(display, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(display->zoom(), 2);
+    QTest::keyClick(display, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(display->zoom(), 1);
+    QTest::keyClick(display, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(display->zoom(), 0);
+    QWheelEvent up(QPointF(10, 10), display->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                   QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(display->viewport(), &up);
+    QCOMPARE(display->zoom(), 1);
+    QCOMPARE(moved.count(), 5);
+    QCOMPARE(display->columnPlacement(), moved.last().first().value<ui::ColumnPlacement>());
+}
+
+void TextDisplayTest::contextMenuCopiesAndSelectsAll() {
+    display->showText(u"menu text");
+    display->setFocus();
+    QStringList texts;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            texts << action->text() + (action->isEnabled() ? "" : " (off)");
+        menu->actions().at(1)->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            display->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(display->viewport(), &event);
+    QCOMPARE(texts, QStringList({"Copier (off)", "Tout sélectionner"}));
+    QCOMPARE(display->selectedText(), QStringLiteral("menu text"));
+
+    QGuiApplication::clipboard()->clear();
+    QTimer::singleShot(0, this, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu->actions().at(0)->trigger();
+            menu->close();
+        }
+    });
+    QApplication::sendEvent(display->viewport(), &event);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("menu text"));
+}
+
+void TextDisplayTest::screenReaderGetsTheText() {
+    display->showText(u"DISPLAY 'é'\rSTOP RUN.");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(display);
+    QVERIFY(accessible);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 21);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("DISPLAY 'é'\nSTOP RUN."));
+    QVERIFY(accessible->state().readOnly);
+}
+
+QTEST_MAIN(TextDisplayTest)
+#include "tst_text_display.moc"
