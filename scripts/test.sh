@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Quipstack with warnings as errors and runs the whole test suite headless.
+# Builds Quipstack with warnings as errors, runs the whole test suite headless, then the static analysers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,5 +8,5 @@ bash scripts/setup-debian.sh
 find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run -Werror
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUIPSTACK_WERROR=ON -DQUIPSTACK_TESTS=ON >/dev/null
 cmake --build build-test -j2
-cd build-test
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 300
+(cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 300)
+bash scripts/static-analysis.sh build-test

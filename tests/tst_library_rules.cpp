@@ -1,6 +1,7 @@
 #include <QStringDecoder>
 #include <QtTest>
 
+#include "library/BundleFolder.h"
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
 #include "library/SelectorRows.h"
@@ -21,6 +22,8 @@ private slots:
     void readableNames_data();
     void readableNames();
     void libraryEntries();
+    void bundleHolderFolder_data();
+    void bundleHolderFolder();
     void selectorRows_data();
     void selectorRows();
     void decodesEveryByteAsCodePage1252();
@@ -136,6 +139,33 @@ void LibraryRules::libraryEntries() {
         QVERIFY2(library::wantsCobolRuler(ruler), ruler);
     for (const char* plain : {"Scripts", "Web", "Cob ol"})
         QVERIFY2(!library::wantsCobolRuler(plain), plain);
+}
+
+void LibraryRules::bundleHolderFolder_data() {
+    QTest::addColumn<QString>("executableFolder");
+    QTest::addColumn<QString>("applicationFolder");
+    QTest::newRow("inside a bundle") << "/Applications/Outils/Quipstack.app/Contents/MacOS"
+                                     << "/Applications/Outils";
+    QTest::newRow("a trailing slash") << "/Apps/Q.app/Contents/MacOS/"
+                                      << "/Apps";
+    QTest::newRow("a bundle at the root") << "/Q.app/Contents/MacOS"
+                                          << "/";
+    QTest::newRow("a plain folder") << "/usr/lib/quipstack"
+                                    << "/usr/lib/quipstack";
+    QTest::newRow("MacOS outside a bundle") << "/Users/a/Contents/MacOS"
+                                            << "/Users/a/Contents/MacOS";
+    QTest::newRow("a folder named only .app") << "/x/.app/Contents/MacOS"
+                                              << "/x/.app/Contents/MacOS";
+    QTest::newRow("letter case is the file system's") << "/Apps/Q.app/contents/macos"
+                                                      << "/Apps/Q.app/contents/macos";
+    QTest::newRow("accents and spaces") << "/Mes outils/Éditeur.app/Contents/MacOS"
+                                        << "/Mes outils";
+}
+
+void LibraryRules::bundleHolderFolder() {
+    QFETCH(QString, executableFolder);
+    QFETCH(QString, applicationFolder);
+    QCOMPARE(library::bundleHolderFolder(executableFolder), applicationFolder);
 }
 
 using library::FolderEntry;

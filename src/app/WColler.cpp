@@ -52,10 +52,6 @@ WColler* WColler::instance() {
     return theWindow;
 }
 
-bool WColler::exists() {
-    return theWindow != nullptr;
-}
-
 WColler::WColler()
     : menuBar_(new ui::MenuBar1(this))
     , area_(new ui::LockedArea(this)) {

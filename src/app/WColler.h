@@ -19,7 +19,6 @@ class WColler : public QMainWindow {
 public:
     // The one main window, created (and opened) on first use.
     static WColler* instance();
-    static bool exists();
 
     WColler();
     ~WColler() override;

@@ -19,6 +19,9 @@ QString withRecupShown(QString text);
 
 // Decoded, line breaks brought to single CRs (the window's convention), "<User>" filled: the text
 // handed to the shaping.
+// Reference version: the rule step by step. The window and the command line use the one-pass
+// shapedTemplateText(); tests and the template fuzz target check that it equals this composed with
+// output::shapeText(). A change of rule is made here, in shapedTemplateText() and in the fuzz oracle.
 QString templateText(const QByteArray& fileBytes);
 
 // templateText() with `head` (prefix then indentation) put in front of every line, in one pass over the

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "library/BundleFolder.h"
+
 namespace platform {
 
 namespace {
@@ -26,16 +28,13 @@ QString applicationFolder() {
     if (!folderOverride().isEmpty())
         return resolvedFolder(folderOverride());
     const QString executableFolder = QCoreApplication::applicationDirPath();
-    QDir dir(executableFolder);
+    if (executableFolder.isEmpty())
+        return {};
 #ifdef Q_OS_MACOS
-    // .../Name.app/Contents/MacOS: the application folder is the one that holds Name.app.
-    if (dir.dirName() == QLatin1String("MacOS") && dir.cdUp() && dir.dirName() == QLatin1String("Contents") &&
-        dir.cdUp() && dir.dirName().endsWith(QLatin1String(".app")))
-        dir.cdUp();
-    else
-        dir.setPath(executableFolder);
+    return resolvedFolder(library::bundleHolderFolder(executableFolder));
+#else
+    return resolvedFolder(executableFolder);
 #endif
-    return executableFolder.isEmpty() ? QString() : resolvedFolder(dir.path());
 }
 
 void setApplicationFolderOverride(const QString& folder) {
