@@ -12,6 +12,7 @@
 #include "app/WColler.h"
 #include "cli/CommandLine.h"
 #include "support/Sandbox.h"
+#include "support/WindowHelpers.h"
 #include "ui/Controls.h"
 
 // `quipstack list` and `quipstack print`, run as a user runs them: the built program, no display, on a
@@ -114,9 +115,7 @@ QByteArray CommandLine::windowCopy(const QString& category, const QString& langu
     w->BtPrefCar()->setChecked(prefix != nullptr);
     w->ChPrefCar()->setText(prefix ? *prefix : QString());
     w->findChild<QRadioButton*>(ending)->setChecked(true);
-    for (int row = 0; row < w->LbObjet()->rowCount(); ++row)
-        if (w->LbObjet()->rowFileName(row) == fileName)
-            w->LbObjet()->setListIndex(row);
+    selectObject(*w, fileName);
     QGuiApplication::clipboard()->setText(former ? *former : QStringLiteral("not merged"));
     w->BtCopier()->setText(former ? QStringLiteral("Copier + pp") : QStringLiteral("Copier"));
     w->mCopier();

@@ -15,6 +15,7 @@
 #include "app/WColler.h"
 #include "settings/Preferences.h"
 #include "support/Sandbox.h"
+#include "support/WindowHelpers.h"
 #include "ui/Controls.h"
 #include "ui/TextDisplay.h"
 
@@ -37,7 +38,6 @@ private slots:
     void theProgramNeverWritesInsideTheLibrary();
 
 private:
-    int rowOf(const QString& fileName) const;
     std::unique_ptr<Sandbox> s;
     std::unique_ptr<app::WColler> w;
     const QString lang = QStringLiteral("Gabarit/Cobol/Batch/");
@@ -53,13 +53,6 @@ void HostileInputs::cleanup() {
     s.reset();
 }
 
-int HostileInputs::rowOf(const QString& fileName) const {
-    for (int row = 0; row < w->LbObjet()->rowCount(); ++row)
-        if (w->LbObjet()->rowFileName(row) == fileName)
-            return row;
-    return -1;
-}
-
 void HostileInputs::templateThatIsABinaryFile() {
     QByteArray binary(64 * 1024, '\0');
     QRandomGenerator generator(7);
@@ -67,7 +60,7 @@ void HostileInputs::templateThatIsABinaryFile() {
         byte = char(generator.bounded(256));
     s->writeFile(lang + "F010-Binaire.txt", binary);
     w = s->open();
-    w->LbObjet()->setListIndex(rowOf("F010-Binaire.txt"));
+    QVERIFY(selectObject(*w, "F010-Binaire.txt"));
     QVERIFY(!w->pTEXTEACOLLER.isEmpty());
     QVERIFY(w->ChDisplay()->lineCount() > 1);
     w->BtCopier()->click();
@@ -85,7 +78,7 @@ void HostileInputs::largeTemplateShowsQuickly() {
     w = s->open();
     QElapsedTimer timer;
     timer.start();
-    w->LbObjet()->setListIndex(rowOf("F010-Grand.txt"));
+    QVERIFY(selectObject(*w, "F010-Grand.txt"));
     const qint64 shownAfter = timer.elapsed();
     qInfo("30 MB template: selection to shown text in %lld ms", shownAfter);
     QCOMPARE(w->ChDisplay()->lineCount(), large.count('\n') + 1);
@@ -100,8 +93,8 @@ void HostileInputs::templateWithoutReadPermission() {
     const QString closed = s->appFolder() + "/" + lang + "F020-Ferme.txt";
     QVERIFY(::chmod(QFile::encodeName(closed), 0) == 0);
     w = s->open();
-    w->LbObjet()->setListIndex(rowOf("F010-Lisible.txt"));
-    w->LbObjet()->setListIndex(rowOf("F020-Ferme.txt"));
+    QVERIFY(selectObject(*w, "F010-Lisible.txt"));
+    QVERIFY(selectObject(*w, "F020-Ferme.txt"));
     // Whoever can read it anyway (the superuser) sees it; anyone else keeps the previous template.
     const bool readable = QFileInfo(closed).isReadable() && QFile(closed).open(QIODevice::ReadOnly);
     QCOMPARE(w->pTEXTEACOLLER, readable ? QStringLiteral("secret") : QStringLiteral("lisible"));
@@ -113,8 +106,8 @@ void HostileInputs::templateThatIsANamedPipe() {
     s->writeFile(lang + "F010-Lisible.txt", "lisible");
     QVERIFY(::mkfifo(QFile::encodeName(s->appFolder() + "/" + lang + "F020-Tube.txt"), 0600) == 0);
     w = s->open();
-    w->LbObjet()->setListIndex(rowOf("F010-Lisible.txt"));
-    w->LbObjet()->setListIndex(rowOf("F020-Tube.txt")); // would wait forever for a writer if opened
+    QVERIFY(selectObject(*w, "F010-Lisible.txt"));
+    QVERIFY(selectObject(*w, "F020-Tube.txt")); // would wait forever for a writer if opened
     QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("lisible"));
     QVERIFY(s->messages.isEmpty());
 }
@@ -133,9 +126,9 @@ void HostileInputs::linkLoopsAndDanglingLinks() {
     QCOMPARE(w->BtCategorie()->rowCount(), 1);
     QCOMPARE(w->BtLangage()->rowCount(), 1);
     QCOMPARE(w->LbObjet()->rowCount(), 3);
-    w->LbObjet()->setListIndex(rowOf("F010-Bon.txt"));
-    w->LbObjet()->setListIndex(rowOf("F020-Boucle.txt"));
-    w->LbObjet()->setListIndex(rowOf("F030-Perdu.txt"));
+    QVERIFY(selectObject(*w, "F010-Bon.txt"));
+    QVERIFY(selectObject(*w, "F020-Boucle.txt"));
+    QVERIFY(selectObject(*w, "F030-Perdu.txt"));
     QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));
     QVERIFY(s->messages.isEmpty());
 }
@@ -168,7 +161,7 @@ void HostileInputs::libraryOnAReadOnlyFolder() {
     QVERIFY(::chmod(QFile::encodeName(s->appFolder()), 0555) == 0);
     QVERIFY(::chmod(QFile::encodeName(s->library()), 0555) == 0);
     w = s->open();
-    w->LbObjet()->setListIndex(rowOf("F010-Bon.txt"));
+    QVERIFY(selectObject(*w, "F010-Bon.txt"));
     QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));
     w->close();
     ::chmod(QFile::encodeName(s->library()), 0755);
@@ -176,41 +169,49 @@ void HostileInputs::libraryOnAReadOnlyFolder() {
     QVERIFY(s->messages.isEmpty());
 }
 
+enum class PreferencesFile { Directory, Empty, Markers, LegacyCodePage };
+
 void HostileInputs::preferencesFile_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("a directory") << "directory";
-    QTest::newRow("empty") << "empty";
-    QTest::newRow("10 MB of markers") << "markers";
-    QTest::newRow("not valid UTF-8") << "latin1";
+    QTest::addColumn<PreferencesFile>("kind");
+    QTest::newRow("a directory") << PreferencesFile::Directory;
+    QTest::newRow("empty") << PreferencesFile::Empty;
+    QTest::newRow("10 MB of markers") << PreferencesFile::Markers;
+    QTest::newRow("not valid UTF-8") << PreferencesFile::LegacyCodePage;
 }
 
 void HostileInputs::preferencesFile() {
-    QFETCH(QString, kind);
+    QFETCH(PreferencesFile, kind);
     const QString path = s->configFile(settings::kPreferencesFileName);
-    if (kind == "directory") {
+    switch (kind) {
+    case PreferencesFile::Directory:
         QDir().mkpath(path);
-    } else if (kind == "empty") {
+        break;
+    case PreferencesFile::Empty:
         s->writeConfig(settings::kPreferencesFileName, "");
-    } else if (kind == "markers") {
+        break;
+    case PreferencesFile::Markers: {
         QByteArray markers;
         while (markers.size() < 10 * 1024 * 1024)
             markers += "==(Categorie)==>==>)==<====(";
         s->writeConfig(settings::kPreferencesFileName, markers);
-    } else {
+        break;
+    }
+    case PreferencesFile::LegacyCodePage:
         s->writeConfig(settings::kPreferencesFileName,
                        "==(PrefixeCar)==>\xe9\xff*<==\n==(Categorie)==>Cobol<==");
+        break;
     }
     w = s->open();
     QCOMPARE(w->BtCategorie()->listIndex(), 0);
-    if (kind == "latin1") {
+    if (kind == PreferencesFile::LegacyCodePage) {
         QCOMPARE(w->ChPrefCar()->text(), QStringLiteral("éÿ*")); // read as the legacy code page
         QCOMPARE(w->pCategorie, QStringLiteral("Cobol"));
-    } else if (kind != "markers") {
+    } else if (kind != PreferencesFile::Markers) {
         QCOMPARE(w->ChPrefCar()->text(), QStringLiteral(")"));
     }
     w->close();
     // The preferences of this run are written, except over a directory, which is left alone.
-    if (kind == "directory")
+    if (kind == PreferencesFile::Directory)
         QVERIFY(QFileInfo(path).isDir());
     else
         QVERIFY(s->readConfig(settings::kPreferencesFileName).startsWith("==(Categorie)==>Cobol<==\n"));

@@ -7,6 +7,7 @@
 
 #include "app/WColler.h"
 #include "support/Sandbox.h"
+#include "support/WindowHelpers.h"
 #include "ui/Controls.h"
 #include "ui/TextDisplay.h"
 #include "Version.h"
@@ -38,9 +39,8 @@ private slots:
 
 private:
     void openWith(const QMap<QString, QByteArray>& templates);
-    int rowOf(const QString& fileName) const;
-    void select(const QString& fileName);
-    QString shown() const;
+    void select(const QString& fileName) { QVERIFY2(selectObject(*w, fileName), qPrintable(fileName)); }
+    QString shown() const { return shownText(*w); }
 
     std::unique_ptr<Sandbox> s;
     std::unique_ptr<app::WColler> w;
@@ -62,24 +62,6 @@ void ObjectListAndReader::openWith(const QMap<QString, QByteArray>& templates) {
     for (auto it = templates.cbegin(); it != templates.cend(); ++it)
         s->writeFile(lang + it.key(), it.value());
     w = s->open();
-}
-
-int ObjectListAndReader::rowOf(const QString& fileName) const {
-    for (int row = 0; row < w->LbObjet()->rowCount(); ++row)
-        if (w->LbObjet()->rowFileName(row) == fileName)
-            return row;
-    return -1;
-}
-
-void ObjectListAndReader::select(const QString& fileName) {
-    const int row = rowOf(fileName);
-    QVERIFY2(row >= 0, qPrintable(fileName));
-    w->LbObjet()->setListIndex(row);
-}
-
-// The display shows CR line breaks as paragraphs; give them back as CRs.
-QString ObjectListAndReader::shown() const {
-    return w->ChDisplay()->text().replace('\n', '\r');
 }
 
 void ObjectListAndReader::listsTheLanguageFolder() {

@@ -259,32 +259,40 @@ void Selectors::appendingRowsNeverSelects() {
     QCOMPARE(changes.count(), 2);
 }
 
+enum class Companion { None, File, Folder, DanglingLink };
+
 void Selectors::companionPresence_data() {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Companion>("companion");
     QTest::addColumn<bool>("present");
-    QTest::newRow("none") << "none" << false;
-    QTest::newRow("file") << "file" << true;
-    QTest::newRow("folder") << "folder" << true;
-    QTest::newRow("dangling link") << "dangling" << false;
+    QTest::newRow("none") << Companion::None << false;
+    QTest::newRow("file") << Companion::File << true;
+    QTest::newRow("folder") << Companion::Folder << true;
+    QTest::newRow("dangling link") << Companion::DanglingLink << false;
 }
 
 void Selectors::companionPresence() {
-    QFETCH(QString, kind);
+    QFETCH(Companion, companion);
     QFETCH(bool, present);
     Sandbox s;
-    const QString companion = s.appFolder() + "/Quipstack Param.app";
-    if (kind == "file")
+    const QString path = s.appFolder() + "/Quipstack Param.app";
+    switch (companion) {
+    case Companion::None:
+        break;
+    case Companion::File:
         s.writeFile("Quipstack Param.app", "#!/bin/sh\n");
-    else if (kind == "folder")
+        break;
+    case Companion::Folder:
         s.makeFolders("Quipstack Param.app");
-    else if (kind == "dangling")
-        QVERIFY(QFile::link(s.appFolder() + "/nowhere", companion));
+        break;
+    case Companion::DanglingLink:
+        QVERIFY(QFile::link(s.appFolder() + "/nowhere", path));
+        break;
+    }
     auto w = s.open();
     QCOMPARE(w->pTopParamOK, present);
     // Set once: adding or removing it later changes nothing.
     if (present)
-        QVERIFY(QFileInfo(companion).isDir() ? QDir(companion).removeRecursively()
-                                             : QFile::remove(companion));
+        QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
     else
         s.makeFolders("Quipstack Param.app");
     w->Event_EnableMenuItems();
