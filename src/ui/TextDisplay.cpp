@@ -310,8 +310,9 @@ void TextDisplay::focusOutEvent(QFocusEvent* event) {
 }
 
 bool TextDisplay::focusNextPrevChild(bool next) {
-    // Tab moves the focus on: a read-only view has nothing to indent.
-    return QWidget::focusNextPrevChild(next);
+    // Tab moves the focus on: a read-only view has nothing to indent. QScintilla's own override keeps Tab
+    // for the editor, so it is passed over on purpose.
+    return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call)
 }
 
 bool TextDisplay::canInsertFromMimeData(const QMimeData*) const {
