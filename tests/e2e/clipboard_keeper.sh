@@ -33,17 +33,6 @@ keepers_end_within_a_second() {
     [ "$(keeper_count)" -eq 0 ]
 }
 
-start_program() {
-    "$app/quipstack" >>"$work/program.log" 2>&1 &
-    program_pid=$!
-    pids+=("$program_pid")
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quipstack' | head -n 1)
-    [ -n "$window" ] || { echo "the window never appeared"; cat "$work/program.log"; exit 1; }
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    content_top=$((Y + HEIGHT - 473)) # the menu bar stands above the 722 x 473 content
-    sleep 1
-}
 click_at() { xdotool mousemove --sync $((X + $1)) $((content_top + $2)) click 1; sleep 0.2; }
 # CR+LF endings, the first object, Return: the copy.
 copy_first_object_crlf() {

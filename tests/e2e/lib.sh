@@ -69,5 +69,20 @@ e2e_find_window() {
     return 1
 }
 
+# Starts "$app/quipstack" (no window manager needed), waits for its window and activates it; sets
+# program_pid, window, the client area's X Y WIDTH HEIGHT, and content_top, the top of the 722 x 473 content
+# below the menu bar.
+start_program() {
+    "$app/quipstack" >>"$work/program.log" 2>&1 &
+    program_pid=$!
+    pids+=("$program_pid")
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quipstack' | head -n 1)
+    [ -n "$window" ] || { echo "the window never appeared"; cat "$work/program.log"; exit 1; }
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT of the client area
+    content_top=$((Y + HEIGHT - 473))                     # the menu bar stands above the 722 x 473 content
+    sleep 1
+}
+
 # The title the window manager shows for a window.
 wm_title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME([^)]*) = "\(.*\)"$/\1/p'; }

@@ -18,18 +18,6 @@ printf 'BATCH\r\n' >"$app/Gabarit/Cobol/Batch/F020-Autre.txt"
 printf 'FICHIERS\r\n' >"$app/Gabarit/Cobol/Fichiers/F010-Premier.txt"
 export XDG_CONFIG_HOME="$work/config"
 
-window=""
-start_program() {
-    "$app/quipstack" >>"$work/program.log" 2>&1 &
-    program_pid=$!
-    pids+=("$program_pid")
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quipstack' | head -n 1)
-    [ -n "$window" ] || { echo "the window never appeared"; cat "$work/program.log"; exit 1; }
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT of the client area
-    content_top=$((Y + HEIGHT - 473))                     # the menu bar stands above the 722 x 473 content
-    sleep 1
-}
 
 # Clicks at a point of the content area, as laid out at design size.
 click_at() { xdotool mousemove --sync $((X + $1)) $((content_top + $2)) click 1; sleep 0.2; }
