@@ -18,7 +18,6 @@ printf 'BATCH\r\n' >"$app/Gabarit/Cobol/Batch/F020-Autre.txt"
 printf 'FICHIERS\r\n' >"$app/Gabarit/Cobol/Fichiers/F010-Premier.txt"
 export XDG_CONFIG_HOME="$work/config"
 
-
 # Clicks at a point of the content area, as laid out at design size.
 click_at() { xdotool mousemove --sync $((X + $1)) $((content_top + $2)) click 1; sleep 0.2; }
 
