@@ -1,13 +1,20 @@
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/WColler.h"
 #include "platform/AppFolder.h"
+#include "platform/ConfigFolder.h"
 #include "platform/TextFiles.h"
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
@@ -29,6 +36,12 @@ private slots:
     void launcherPathComesBackThroughAShell_data();
     void launcherPathComesBackThroughAShell();
     void launcherNamesTheCopyStartedLast();
+    void linkToASpecialFileIsLeftAlone_data();
+    void linkToASpecialFileIsLeftAlone();
+    void preferencesOverTheBoundReadAsMissing_data();
+    void preferencesOverTheBoundReadAsMissing();
+    void missingHomeFolderCreatesNothing_data();
+    void missingHomeFolderCreatesNothing();
 };
 
 void SettingsFiles::roundTripThroughCloseAndOpen() {
@@ -119,9 +132,9 @@ void SettingsFiles::writeNeverLeavesATruncatedFile() {
 void SettingsFiles::launcherFileHoldsTheShellFormOnly() {
     Sandbox s;
     auto w = s.open();
-    QCOMPARE(s.readConfig(settings::kLauncherFileName),
-             QFile::encodeName(settings::shellQuoted(platform::applicationFolder())));
     QCOMPARE(platform::applicationFolder(), s.appFolder());
+    // A plain path is written plain, as a shell path usually is: no quotes for a reader to take literally.
+    QCOMPARE(s.readConfig(settings::kLauncherFileName), QFile::encodeName(s.appFolder()));
     QVERIFY(!s.readConfig(settings::kLauncherFileName).endsWith('\n'));
 }
 
@@ -164,7 +177,162 @@ void SettingsFiles::launcherNamesTheCopyStartedLast() {
     platform::setApplicationFolderOverride(s.appFolder() + "/two");
     s.open();
     QCOMPARE(s.readConfig(settings::kLauncherFileName),
-             QFile::encodeName(settings::shellQuoted(s.appFolder() + "/two")));
+             QFile::encodeName(settings::shellWord(s.appFolder() + "/two")));
+}
+
+namespace {
+enum class Special { Device, Fifo, Socket, Folder, Regular, Nothing };
+
+// Makes `kind` at `path`; an empty text when done, otherwise why it cannot be made here.
+QString makeSpecial(Special kind, const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    switch (kind) {
+    case Special::Device: // a private node with /dev/null's numbers, never the system's own
+        if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            return QStringLiteral("mknod is not permitted here (%1)")
+                .arg(QString::fromLocal8Bit(strerror(errno)));
+        return {};
+    case Special::Fifo:
+        return ::mkfifo(name.constData(), 0600) == 0 ? QString() : QStringLiteral("mkfifo failed");
+    case Special::Socket: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || std::size_t(name.size()) >= sizeof address.sun_path)
+            return QStringLiteral("no socket");
+        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+        const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::close(fd); // the socket file stays
+        return bound == 0 ? QString() : QStringLiteral("bind failed");
+    }
+    case Special::Folder:
+        return QDir().mkpath(path) ? QString() : QStringLiteral("mkdir failed");
+    case Special::Regular: {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("==(PrefixeCar)==>kept<==\n") > 0
+                   ? QString()
+                   : QStringLiteral("cannot write");
+    }
+    case Special::Nothing:
+        return {};
+    }
+    return {};
+}
+
+mode_t typeOf(const QString& path) {
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+} // namespace
+Q_DECLARE_METATYPE(Special)
+
+void SettingsFiles::linkToASpecialFileIsLeftAlone_data() {
+    QTest::addColumn<Special>("kind");
+    QTest::addColumn<bool>("written"); // through the link, which stays a link
+    QTest::newRow("device") << Special::Device << false;
+    QTest::newRow("FIFO") << Special::Fifo << false;
+    QTest::newRow("socket") << Special::Socket << false;
+    QTest::newRow("folder") << Special::Folder << false;
+    QTest::newRow("regular file") << Special::Regular << true;
+    QTest::newRow("nothing yet") << Special::Nothing << true;
+}
+
+// `ln -s /dev/null "Velmo Quipstack.pref"` keeps a file from being kept: as root too, the device must stay
+// a device. A link to a regular file (a dotfiles folder) is written through.
+void SettingsFiles::linkToASpecialFileIsLeftAlone() {
+    QFETCH(Special, kind);
+    QFETCH(bool, written);
+    for (const QString& fileName : {settings::kPreferencesFileName, settings::kLauncherFileName}) {
+        Sandbox s;
+        const QString targetFolder = s.appFolder() + "/elsewhere";
+        QVERIFY(QDir().mkpath(targetFolder));
+        QVERIFY(QDir().mkpath(s.configFolder()));
+        const QString target = targetFolder + "/target";
+        const QString why = makeSpecial(kind, target);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        const mode_t before = typeOf(target);
+        QVERIFY(QFile::link(target, s.configFile(fileName)));
+        auto w = s.open();
+        w->close();
+        w.reset();
+        QCOMPARE(typeOf(s.configFile(fileName)), mode_t(S_IFLNK));
+        if (written) {
+            QCOMPARE(typeOf(target), mode_t(S_IFREG));
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray content = file.readAll();
+            QVERIFY2(fileName == settings::kLauncherFileName ? content == QFile::encodeName(s.appFolder())
+                                                             : content.startsWith("==(Categorie)==>"),
+                     content.constData());
+        } else {
+            QCOMPARE(typeOf(target), before);
+        }
+        // Nothing of ours is left beside the link or the target.
+        const QStringList around =
+            QDir(targetFolder)
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System) +
+            QDir(s.configFolder())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        QVERIFY2(around.filter(".tmp").isEmpty(), qPrintable(around.join(", ")));
+    }
+}
+
+void SettingsFiles::preferencesOverTheBoundReadAsMissing_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("prefix"); // as the window starts with it
+    QTest::newRow("at the bound") << settings::kPreferencesSizeLimit << "*>";
+    QTest::newRow("one byte over") << settings::kPreferencesSizeLimit + 1 << ")";
+    QTest::newRow("sparse, 8 GB") << (qint64(8) << 30) << ")";
+}
+
+// Three short entries make the file: a huge one is no file of ours, and must cost neither time nor memory.
+void SettingsFiles::preferencesOverTheBoundReadAsMissing() {
+    QFETCH(qint64, size);
+    QFETCH(QString, prefix);
+    Sandbox s;
+    s.writeConfig(settings::kPreferencesFileName, "==(PrefixeCar)==>*><==\n");
+    QVERIFY(QFile::resize(s.configFile(settings::kPreferencesFileName), size)); // sparse
+    auto w = s.open();
+    QCOMPARE(w->ChPrefCar()->text(), prefix);
+    w->close();
+    QCOMPARE(s.readConfig(settings::kPreferencesFileName),
+             QByteArray("==(Categorie)==><==\n==(SousCategorie)==><==\n==(PrefixeCar)==>") + prefix.toUtf8() +
+                 "<==\n");
+}
+
+void SettingsFiles::missingHomeFolderCreatesNothing_data() {
+    QTest::addColumn<bool>("homeSet");
+    QTest::newRow("HOME names a missing folder") << true;
+    QTest::newRow("HOME unset") << false;
+}
+
+// Root in a service or a container: no folder of settings is made outside a home that exists; the program
+// goes on without keeping its settings.
+void SettingsFiles::missingHomeFolderCreatesNothing() {
+    QFETCH(bool, homeSet);
+    Sandbox s;
+    s.makeFolders("Gabarit/Cobol/Batch");
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const QString missing = s.appFolder() + "/missing/home";
+    qunsetenv("XDG_CONFIG_HOME");
+    if (homeSet)
+        qputenv("HOME", QFile::encodeName(missing));
+    else
+        qunsetenv("HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", configHome);
+    });
+    // Checked before the window opens: as root, an older build would make "/.config" here.
+    QCOMPARE(platform::configFolder(), QString());
+    auto w = s.open();
+    QCOMPARE(w->BtCategorie()->rowCount(), 1);
+    w->close();
+    w.reset();
+    QVERIFY(!QFileInfo::exists(s.appFolder() + "/missing"));
+    QVERIFY(s.messages.isEmpty());
 }
 
 QTEST_MAIN(SettingsFiles)

@@ -12,7 +12,8 @@ private slots:
     void parse_data();
     void parse();
     void writtenFileReadsBack();
-    void shellQuoting();
+    void shellWord_data();
+    void shellWord();
     void fileTextIsUtf8OrElseWindows1252();
 };
 
@@ -66,10 +67,29 @@ void SettingsRules::writtenFileReadsBack() {
     QCOMPARE(p.prefix, Opt(") "));
 }
 
-void SettingsRules::shellQuoting() {
-    QCOMPARE(settings::shellQuoted("/a b"), QStringLiteral("'/a b'"));
-    QCOMPARE(settings::shellQuoted("/it's"), QStringLiteral("'/it'\\''s'"));
-    QCOMPARE(settings::shellQuoted("/$(x)`y`\\"), QStringLiteral("'/$(x)`y`\\'"));
+void SettingsRules::shellWord_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("plain stays plain") << "/home/u/.local/lib/quipstack"
+                                       << "/home/u/.local/lib/quipstack";
+    QTest::newRow("signs no shell reads") << "/a_b@c%d+e=f:g,h.i-j"
+                                          << "/a_b@c%d+e=f:g,h.i-j";
+    QTest::newRow("accents stay") << "/Éléments à copier"
+                                  << "/Éléments\\ à\\ copier";
+    QTest::newRow("space") << "/my apps"
+                           << "/my\\ apps";
+    QTest::newRow("quote") << "/it's"
+                           << "/it\\'s";
+    QTest::newRow("expansions") << "/$(x)`y`\\~*"
+                                << "/\\$\\(x\\)\\`y\\`\\\\\\~\\*";
+    QTest::newRow("line break") << "/a\nb"
+                                << "/a'\n'b";
+}
+
+void SettingsRules::shellWord() {
+    QFETCH(QString, path);
+    QFETCH(QString, word);
+    QCOMPARE(settings::shellWord(path), word);
 }
 
 void SettingsRules::fileTextIsUtf8OrElseWindows1252() {

@@ -28,7 +28,7 @@ void ShellWordCorpus::corpusComesBackThroughSh() {
         if (bytes.contains('\0'))
             continue; // no path holds one, and no shell word can
         const QString folder = QString::fromUtf8(bytes);
-        script += "printf '%s\\0' " + settings::shellQuoted(folder).toUtf8() + '\n';
+        script += "printf '%s\\0' " + settings::shellWord(folder).toUtf8() + '\n';
         expected.append(folder.toUtf8());
         names.append(files.at(i));
     }

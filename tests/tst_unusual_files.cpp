@@ -1,9 +1,11 @@
+#include <csignal>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/WColler.h"
@@ -28,6 +30,7 @@ private slots:
     void templateOverTheLimitIsAnUnreadableEntry();
     void applicationFolderThatCannotBeNamed();
     void staleTemporaryFilesAreRemovedAtStartUp();
+    void swappedInFifoNeverBlocks();
 };
 
 void UnusualFiles::readStopsAtTheSizeLimit_data() {
@@ -102,6 +105,8 @@ void UnusualFiles::applicationFolderThatCannotBeNamed() {
     QVERIFY(QDir::setCurrent(current));
 
     QCOMPARE(platform::applicationFolder(), QString());
+    // Left by a copy that could be named: it would send the companion to that copy's library.
+    s.writeConfig(settings::kLauncherFileName, QFile::encodeName(current));
     auto w = s.open();
     QDir::setCurrent(previousCurrent);
     QCOMPARE(w->BtCategorie()->rowCount(), 0);
@@ -123,35 +128,97 @@ void UnusualFiles::applicationFolderThatCannotBeNamed() {
 void UnusualFiles::staleTemporaryFilesAreRemovedAtStartUp() {
     Sandbox s;
     s.makeFolders("Gabarit/Cobol/Batch");
-    // QSaveFile names its temporary file after the final one; on Linux it exists only between the link of
-    // the written data and the rename (where a kill leaves it), on file systems without O_TMPFILE throughout.
-    const QStringList stale = {"Velmo Quipstack.pref.aB3xYz", "Velmo Quipstack Lanceur.pref.Q9w8E7"};
+    // A writer that is gone: a child that has ended. A writer still at work: the process that runs us.
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0)
+        _exit(0);
+    QCOMPARE(::waitpid(child, nullptr, 0), child);
+    const auto temporary = [](const QString& name, qint64 pid) {
+        QString ours = platform::temporaryFileName(name);
+        return ours.left(ours.lastIndexOf(u'-') + 1) + QString::number(pid) + QStringLiteral(".tmp");
+    };
+    const QString prefs = settings::kPreferencesFileName;
+    const QString launcher = settings::kLauncherFileName;
+    const QStringList stale = {temporary(prefs, child), temporary(launcher, child)};
     const QStringList others = {
-        "Velmo Quipstack.pref.bak",
-        "Velmo Quipstack.pref.1234567",
+        // The user's own files, whatever their last six letters or digits.
+        "Velmo Quipstack.pref.backup",
+        "Velmo Quipstack.pref.BACKUP",
+        "Velmo Quipstack.pref.2024v1",
+        "Velmo Quipstack.pref.saved1",
+        "Velmo Quipstack.pref.old123",
+        "Velmo Quipstack.pref.aB3xYz",
+        "Velmo Quipstack Lanceur.pref.Q9w8E7",
         "Velmo Quipstack.pref~",
-        "velmo quipstack.pref.aB3xYz",
         "Other.pref.aB3xYz",
-        "Velmo Quipstack.pref.aB3x-z",
-        "xVelmo Quipstack.pref.aB3xYz",
-        "Velmo Quipstack Lanceur.pref.",
         "notes.txt",
+        // Another instance saving at this moment: its file is not ours to take.
+        temporary(prefs, ::getppid()),
+        // Written on another host sharing this folder, or not quite our form.
+        prefs + ".quipstack-otherhost.example-" + QString::number(child) + ".tmp",
+        temporary(prefs, child).replace(".tmp", ".tmpx"),
+        temporary(prefs, child).replace(QString::number(child), "0" + QString::number(child)),
+        temporary("velmo quipstack.pref", child),
     };
     for (const QString& name : stale + others)
         s.writeConfig(name, "x");
-    QVERIFY(QDir().mkpath(s.configFile("Velmo Quipstack.pref.Dir123"))); // a folder: not ours
-    QVERIFY(QFile::link(s.configFile("notes.txt"), s.configFile("Velmo Quipstack.pref.Lnk123")));
+    QVERIFY(QDir().mkpath(s.configFile(temporary(prefs, child) + "d"))); // a folder: not ours
+    QVERIFY(QFile::link(s.configFile("notes.txt"), s.configFile(temporary(launcher, child + 1))));
     QStringList all =
         QDir(s.configFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     QCOMPARE(all.size(), stale.size() + others.size() + 2);
 
     auto w = s.open();
-    QStringList expected = others + QStringList{"Velmo Quipstack.pref.Dir123", "Velmo Quipstack.pref.Lnk123",
+    QStringList expected = others + QStringList{temporary(prefs, child) + "d", temporary(launcher, child + 1),
                                                 settings::kLauncherFileName};
     expected.sort();
     all = QDir(s.configFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     all.sort();
     QCOMPARE(all, expected);
+}
+
+// A template swapped for a FIFO between a look at it and its opening: the read must never wait for a
+// writer that does not come. A reader in a child process, so that a read that blocks fails the test
+// instead of hanging it.
+void UnusualFiles::swappedInFifoNeverBlocks() {
+    QTemporaryDir library;
+    const QString folder = library.path() + "/Gabarit/Cobol/Batch";
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray file = QFile::encodeName(folder + "/F010-Trace.txt");
+    const QByteArray regular = QFile::encodeName(library.path() + "/regular");
+    const QByteArray fifo = QFile::encodeName(library.path() + "/fifo");
+    const QByteArray step = QFile::encodeName(library.path() + "/step");
+    {
+        QFile f(QFile::decodeName(regular));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("DISPLAY\r\n") > 0);
+    }
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QCOMPARE(::link(regular.constData(), file.constData()), 0);
+
+    const pid_t swapper = fork();
+    QVERIFY(swapper >= 0);
+    if (swapper == 0) {
+        for (bool useFifo = true;; useFifo = !useFifo) {
+            if (::link(useFifo ? fifo.constData() : regular.constData(), step.constData()) == 0)
+                ::rename(step.constData(), file.constData());
+        }
+    }
+    const pid_t reader = fork();
+    QVERIFY(reader >= 0);
+    if (reader == 0) {
+        ::alarm(20); // a blocked read ends here, killed by the signal
+        int regularReads = 0;
+        for (int i = 0; i < 20000; ++i)
+            regularReads += platform::readWholeFile(QFile::decodeName(file), 100).has_value();
+        _exit(regularReads > 0 ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(reader, &status, 0), reader);
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    QVERIFY2(!WIFSIGNALED(status), "a read waited on the FIFO until the alarm ended it");
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_MAIN(UnusualFiles)

@@ -398,7 +398,7 @@ void WColler::mPrefLecture() {
     const QString path = platform::configFilePath(settings::kPreferencesFileName, false);
     if (path.isEmpty())
         return;
-    const std::optional<QByteArray> content = platform::readWholeFile(path);
+    const std::optional<QByteArray> content = platform::readWholeFile(path, settings::kPreferencesSizeLimit);
     if (!content)
         return;
     const settings::Preferences prefs = settings::parsePreferences(settings::preferencesText(*content));
@@ -428,9 +428,13 @@ void WColler::mPrefLanceur() {
     const QString folder = platform::applicationFolder();
     const QString path =
         folder.isEmpty() ? QString() : platform::configFilePath(settings::kLauncherFileName, true);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // A file left by a copy that could be named would send the companion to that copy's library.
+        if (folder.isEmpty())
+            platform::removeFile(platform::configFilePath(settings::kLauncherFileName, false));
         return;
-    platform::writeWholeFile(path, QFile::encodeName(settings::shellQuoted(folder)));
+    }
+    platform::writeWholeFile(path, QFile::encodeName(settings::shellWord(folder)));
 }
 
 // ---- Menus

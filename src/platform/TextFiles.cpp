@@ -1,65 +1,213 @@
 #include "platform/TextFiles.h"
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSysInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 
 namespace platform {
 
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and says whether the close went well (a write may only fail there, on NFS).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool isRegular(const struct stat& status) {
+    return S_ISREG(status.st_mode);
+}
+
+// The entry a write of `path` replaces: `path` itself, or the end of the chain of symbolic links that
+// starts there. Nothing when the chain is too long or cannot be read.
+std::optional<QByteArray> finalEntry(QByteArray path) {
+    constexpr int kMaxLinks = 40; // as the kernel's own limit on a path's links
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat status = {};
+        if (::lstat(path.constData(), &status) != 0)
+            return errno == ENOENT ? std::optional<QByteArray>(path) : std::nullopt;
+        if (!S_ISLNK(status.st_mode))
+            return path;
+        QByteArray target(qsizetype(PATH_MAX), '\0');
+        const ssize_t length = ::readlink(path.constData(), target.data(), std::size_t(target.size()));
+        if (length <= 0 || length >= target.size())
+            return std::nullopt;
+        target.truncate(qsizetype(length));
+        if (!target.startsWith('/')) {
+            const qsizetype slash = path.lastIndexOf('/');
+            target = (slash < 0 ? QByteArray() : path.left(slash + 1)) + target;
+        }
+        path = target;
+    }
+    return std::nullopt;
+}
+
+bool writeAll(int fd, const QByteArray& content) {
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + written, std::size_t(content.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+// The host part of a temporary name: letters, digits, dots and hyphens only.
+QString hostTag() {
+    QString host = QSysInfo::machineHostName();
+    for (QChar& c : host)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-')
+            c = u'_';
+    return host.isEmpty() ? QStringLiteral("_") : host;
+}
+
+constexpr QLatin1String kTemporaryTag(".quipstack-");
+constexpr QLatin1String kTemporaryEnd(".tmp");
+
+// The writer's process id when `entry` is a temporary name of ours for `name`, written on this host.
+std::optional<pid_t> temporaryWriter(const QString& entry, const QString& name, const QString& host) {
+    const QString head = name + kTemporaryTag + host + u'-';
+    if (!entry.startsWith(head) || !entry.endsWith(kTemporaryEnd))
+        return std::nullopt;
+    const QStringView digits = QStringView(entry).mid(head.size(), entry.size() - head.size() - 4);
+    if (digits.isEmpty() || digits.size() > 10 || digits.startsWith(u'0') ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong pid = digits.toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return std::nullopt;
+    return pid_t(pid);
+}
+
+} // namespace
+
 std::optional<QByteArray> readWholeFile(const QString& path, qint64 sizeLimit) {
-    // Only regular files: opening a named pipe for reading would wait for a writer forever.
-    const QFileInfo info(path);
-    if (!info.isFile() || (sizeLimit >= 0 && info.size() > sizeLimit))
+    const QByteArray name = QFile::encodeName(path);
+    // A first look spares special files even the non-blocking open (a device may act on being opened).
+    struct stat status = {};
+    if (::stat(name.constData(), &status) != 0 || !isRegular(status))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The entry may have been swapped since: what was opened is checked again, and nothing here blocks.
+    Descriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !isRegular(status) ||
+        (sizeLimit >= 0 && status.st_size > sizeLimit))
         return std::nullopt;
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError || (sizeLimit >= 0 && content.size() > sizeLimit))
+    // The size is a hint: the file may grow or shrink while it is read.
+    const qint64 bound = sizeLimit >= 0 ? sizeLimit + 1 : std::numeric_limits<qsizetype>::max();
+    QByteArray content;
+    content.resize(qsizetype(std::min<qint64>(status.st_size, bound)) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == content.size()) {
+            if (got >= bound)
+                break;
+            content.resize(qsizetype(std::min<qint64>(qint64(got) * 2 + 4096, bound)));
+        }
+        const ssize_t n = ::read(file.get(), content.data() + got, std::size_t(content.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (sizeLimit >= 0 && got > sizeLimit)
         return std::nullopt;
+    content.truncate(got);
     return content;
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& content) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Qt 6.4's commit() still renames after a write or flush that failed (a full disk): the half-written
-    // file would replace the good one. Every step is checked, and any failure drops the new file.
-    if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting(); // the destructor then removes the temporary file
-        return false;
-    }
-    return file.commit();
+QString temporaryFileName(const QString& fileName) {
+    return fileName + kTemporaryTag + hostTag() + u'-' + QString::number(::getpid()) + kTemporaryEnd;
 }
 
-namespace {
-// QSaveFile's temporary name: the final name, a dot and six random letters or digits.
-bool isTemporaryNameOf(const QString& entry, const QString& name) {
-    constexpr qsizetype kRandomPart = 6;
-    if (entry.size() != name.size() + 1 + kRandomPart || !entry.startsWith(name) ||
-        entry.at(name.size()) != u'.')
+bool writeWholeFile(const QString& path, const QByteArray& content) {
+    const std::optional<QByteArray> target = finalEntry(QFile::encodeName(path));
+    if (!target)
         return false;
-    const QStringView random = QStringView(entry).right(kRandomPart);
-    return std::all_of(random.begin(), random.end(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    });
+    struct stat status = {};
+    const bool exists = ::stat(target->constData(), &status) == 0;
+    if (exists && !isRegular(status))
+        return false; // a device, a FIFO, a socket or a folder: not ours to replace
+    if (!exists && errno != ENOENT)
+        return false;
+
+    const qsizetype slash = target->lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target->left(slash + 1);
+    const QByteArray temporary =
+        folder + QFile::encodeName(temporaryFileName(QFile::decodeName(target->mid(slash + 1))));
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    int fd = ::open(temporary.constData(), flags, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by an earlier write of this very process id, whose writer is gone or is this process.
+        ::unlink(temporary.constData());
+        fd = ::open(temporary.constData(), flags, 0666);
+    }
+    if (fd < 0)
+        return false;
+    Descriptor file(fd);
+    // The replaced file keeps its permissions, as the user may have narrowed them.
+    const bool written = (!exists || ::fchmod(file.get(), status.st_mode & 07777) == 0) &&
+                         writeAll(file.get(), content) && ::fsync(file.get()) == 0;
+    // A failure at any step (a full disk) drops the new file: the previous one stays whole.
+    if (!file.close() || !written || ::rename(temporary.constData(), target->constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
 }
-} // namespace
+
+void removeFile(const QString& path) {
+    if (!path.isEmpty())
+        ::unlink(QFile::encodeName(path).constData());
+}
 
 void removeStaleTemporaryFiles(const QString& folder, const QStringList& names) {
     if (folder.isEmpty() || names.isEmpty())
         return;
+    const QString host = hostTag();
     const QDir dir(folder);
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString fileName = entry.fileName();
-        const bool ours = std::any_of(names.cbegin(), names.cend(),
-                                      [&](const QString& name) { return isTemporaryNameOf(fileName, name); });
-        if (ours && entry.isFile() && !entry.isSymLink())
-            QFile::remove(entry.filePath());
+        if (!entry.isFile() || entry.isSymLink())
+            continue;
+        for (const QString& name : names) {
+            const std::optional<pid_t> writer = temporaryWriter(entry.fileName(), name, host);
+            // Only a writer that provably no longer runs; this process is taken as running.
+            if (writer && *writer != ::getpid() && ::kill(*writer, 0) != 0 && errno == ESRCH)
+                QFile::remove(entry.filePath());
+        }
     }
 }
 

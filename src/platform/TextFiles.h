@@ -9,14 +9,25 @@ namespace platform {
 
 // The whole content of a regular file (links followed), or nothing when it is no regular file, cannot be
 // read, or is larger than `sizeLimit` bytes (checked before anything is read, so a huge or sparse file
-// costs no memory).
+// costs no memory). A FIFO or a device, even one swapped in for the file a moment before, is never waited
+// on: the file is opened without blocking and the opened descriptor itself must be a regular file.
 std::optional<QByteArray> readWholeFile(const QString& path, qint64 sizeLimit = -1);
 
-// Replaces the file in one step: a crash or a full disk leaves the previous file whole.
+// Replaces the file in one step: a crash or a full disk leaves the previous file whole. A symbolic link
+// is written through only when it leads to a regular file or to nothing; a link to a device, a FIFO, a
+// socket or a folder (and such an entry itself) is left alone and nothing is written. The new content is
+// first written to temporaryFileName() beside the file it replaces.
 bool writeWholeFile(const QString& path, const QByteArray& content);
 
+// The temporary name the write of `fileName` uses in this process: "<fileName>.quipstack-<host>-<pid>.tmp".
+QString temporaryFileName(const QString& fileName);
+
+// Removes a file or a link (never a folder); nothing happens when there is none.
+void removeFile(const QString& path);
+
 // Removes the temporary files that writeWholeFile() leaves when the program is killed before it replaces
-// one of the files `names` in `folder` ("<name>.XXXXXX", six letters or digits); nothing else.
+// one of the files `names` in `folder`: only names of that form, written on this host by a process that
+// no longer exists; nothing else (a writer still running keeps its file).
 void removeStaleTemporaryFiles(const QString& folder, const QStringList& names);
 
 } // namespace platform

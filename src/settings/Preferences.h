@@ -9,6 +9,10 @@ namespace settings {
 
 inline const QString kPreferencesFileName = QStringLiteral("Velmo Quipstack.pref");
 
+// The file holds three short entries: a larger one is no file of ours and is read as missing (replaced at
+// the next save), so that a huge file can neither slow the start nor exhaust memory.
+constexpr qint64 kPreferencesSizeLimit = 1024 * 1024;
+
 struct Preferences {
     std::optional<QString> category; // tag "Categorie"
     std::optional<QString> language; // tag "SousCategorie"

@@ -7,8 +7,9 @@ namespace settings {
 
 inline const QString kLauncherFileName = QStringLiteral("Velmo Quipstack Lanceur.pref");
 
-// The path as a single POSIX shell word. The companion hands it to a shell, so it is single-quoted:
-// inside single quotes nothing is expanded, and a quote is written as '\''.
-QString shellQuoted(const QString& path);
+// The path as a single POSIX shell word, written as a shell path is usually written: a character that the
+// shell would take for something else gets a backslash, a line break is single-quoted (a backslash before
+// it would join two lines), and everything else stays as it is, so a plain path is the path itself.
+QString shellWord(const QString& path);
 
 } // namespace settings

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The folder as the program holds it: decoded from the file system's bytes (UTF-8 here).
     const QString folder = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     const QByteArray expected = folder.toUtf8();
-    const QByteArray written = settings::shellQuoted(folder).toUtf8();
+    const QByteArray written = settings::shellWord(folder).toUtf8();
     const std::optional<std::string> read = readPlainShellWord(written.toStdString());
     FUZZ_CHECK(read.has_value());
     FUZZ_CHECK(*read == expected.toStdString());
