@@ -11,6 +11,7 @@
 
 #include "app/WColler.h"
 #include "cli/CommandLine.h"
+#include "library/TemplateText.h"
 #include "support/Sandbox.h"
 #include "support/WindowHelpers.h"
 #include "ui/Controls.h"
@@ -38,6 +39,10 @@ private slots:
     void helpAndVersion();
     void onlyCommandsLeaveTheWindowOut_data();
     void onlyCommandsLeaveTheWindowOut();
+    void namesAreWrittenEscaped();
+    void mergeInputIsDecodedAsATemplate_data();
+    void mergeInputIsDecodedAsATemplate();
+    void mergeInputOverTheLimitIsRefused();
 
 private:
     struct Run {
@@ -311,6 +316,14 @@ void CommandLine::failuresSayOneLineWithTheirStatus_data() {
     QTest::newRow("list too deep") << QStringList{"list", "Cobol/Batch/Trace"} << 2 << "bad name path";
     QTest::newRow("empty name") << QStringList{"print", "Cobol//Trace"} << 2 << "bad name path";
     QTest::newRow("two paths") << QStringList{"list", "Cobol", "Scripts"} << 2 << "one name path";
+    QTest::newRow("unknown option alone") << QStringList{"--bogus"} << 2 << "unknown option --bogus";
+    QTest::newRow("unknown short option alone") << QStringList{"-l"} << 2 << "unknown option -l";
+    QTest::newRow("misspelt --version") << QStringList{"--verison"} << 2 << "unknown option --verison";
+    QTest::newRow("a lone hyphen") << QStringList{"-"} << 2 << "unknown command \"-\"";
+    QTest::newRow("short options run together") << QStringList{"list", "-xh"} << 2 << "unknown option -xh";
+    QTest::newRow("flag given a value") << QStringList{"list", "--no-separators=1"} << 2 << "takes no value";
+    QTest::newRow("first bad value in the order typed")
+        << QStringList{"print", "Cobol/Batch/Trace", "--eol", "dos", "--indent", "9"} << 2 << "--eol takes";
 }
 
 void CommandLine::failuresSayOneLineWithTheirStatus() {
@@ -371,6 +384,12 @@ void CommandLine::onlyCommandsLeaveTheWindowOut_data() {
     QTest::newRow("misspelt command") << QStringList{"prnt"} << true;
     QTest::newRow("option first") << QStringList{"--library=/x", "list"} << true;
     QTest::newRow("--version") << QStringList{"--version"} << true;
+    // Neither a command nor the toolkit's: a usage error, not a window.
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << true;
+    QTest::newRow("unknown short option") << QStringList{"-l"} << true;
+    QTest::newRow("misspelt option") << QStringList{"--verison"} << true;
+    QTest::newRow("a lone hyphen") << QStringList{"-"} << true;
+    QTest::newRow("toolkit option with its value") << QStringList{"-style=fusion"} << false;
 }
 
 void CommandLine::onlyCommandsLeaveTheWindowOut() {
@@ -383,6 +402,71 @@ void CommandLine::onlyCommandsLeaveTheWindowOut() {
     for (QByteArray& b : bytes)
         argv << b.data();
     QCOMPARE(cli::isCommandLine(int(argv.size()), argv.data()), commandLine);
+}
+
+// A name holding a line break, a terminal's escape sequence, a tab or a backslash: every line the command
+// line writes stays one line, nothing reaches the terminal raw, and print takes the written form back.
+void CommandLine::namesAreWrittenEscaped() {
+    QTemporaryDir library;
+    const QString language = library.path() + QStringLiteral("/Rouge\x1b[31m/Ligne\nDeux");
+    QVERIFY(QDir().mkpath(language));
+    const QList<QPair<QString, QByteArray>> objects = {{"F010-Ligne\nDeux.txt", "one"},
+                                                       {"F020-Back\\slash.txt", "two"},
+                                                       {"F030-Tab\there\u0085.txt", "three"}};
+    for (const auto& [name, content] : objects) {
+        QFile file(language + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    const QStringList lib{"--library", library.path()};
+    Run r = run(QStringList{"list"} + lib);
+    QCOMPARE(r.out, QByteArray("Rouge\\x1b[31m\n"));
+    const QString category = QString::fromUtf8(r.out).trimmed();
+    r = run(QStringList{"list", category} + lib);
+    QCOMPARE(r.out, QByteArray("Ligne\\nDeux\n"));
+    r = run(QStringList{"list", category + "/Ligne\\nDeux"} + lib);
+    QCOMPARE(r.out, QByteArray("Ligne\\nDeux\nBack\\\\slash\nTab\\there\\x85\n"));
+    const QStringList titles = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        r = run(QStringList{"print", category + "/Ligne\\nDeux/" + titles.at(i)} + lib);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, objects.at(i).second);
+    }
+    // A name that matches nothing: the one-line message names the closest ones in the same form.
+    r = run(QStringList{"print", category + "/Ligne\\nDeux/Ligne"} + lib);
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.err.count('\n') == 1 && !r.err.contains('\x1b'), r.err);
+    QVERIFY2(r.err.contains("in Rouge\\x1b[31m/Ligne\\nDeux; closest: Ligne\\nDeux"), r.err);
+}
+
+void CommandLine::mergeInputIsDecodedAsATemplate_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("merged"); // UTF-8, as print writes
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 \xe2\x82\xac")
+                           << QByteArray("caf\xc3\xa9 \xe2\x82\xac");
+    QTest::newRow("not UTF-8: Windows-1252, no byte lost")
+        << QByteArray("caf\xe9 \x80 \x81") << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xc2\x81");
+    QTest::newRow("byte order mark dropped") << QByteArray("\xef\xbb\xbf"
+                                                           "A")
+                                             << QByteArray("A");
+    QTest::newRow("line breaks as they are") << QByteArray("a\r\nb\rc\n") << QByteArray("a\r\nb\rc\n");
+}
+
+void CommandLine::mergeInputIsDecodedAsATemplate() {
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, merged);
+    const Run r = run(onLibrary({"print", "Cobol/Batch/Lecture fichier", "--merge", "-"}), input);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, "READ <recup/> " + merged);
+}
+
+// An endless input (< /dev/zero) is read no further than a template may be long.
+void CommandLine::mergeInputOverTheLimitIsRefused() {
+    const QByteArray input(int(library::kTemplateSizeLimit) + 1, 'x');
+    const Run r = run(onLibrary({"print", "Cobol/Batch/Lecture fichier", "--merge", "-"}), input);
+    QCOMPARE(r.status, 6);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY2(r.err.startsWith("quipstack: ") && r.err.count('\n') == 1 && r.err.contains("32 MiB"), r.err);
 }
 
 QTEST_MAIN(CommandLine)

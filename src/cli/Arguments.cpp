@@ -1,8 +1,13 @@
 #include "cli/Arguments.h"
 
 #include <algorithm>
+#include <iterator>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QHash>
 
-#include "output/Shaping.h"
+#include "cli/Choices.h"
+#include "cli/NameEscape.h"
 
 namespace cli {
 
@@ -11,19 +16,19 @@ namespace {
 enum class Takes { Nothing, Value };
 
 struct OptionRule {
-    QLatin1String name;
+    QLatin1String name; // as the parser knows it, without the hyphens
     Takes takes;
     bool forList;
     bool forPrint;
 };
 
 constexpr OptionRule kOptions[] = {
-    {QLatin1String("--library"), Takes::Value, true, true},
-    {QLatin1String("--no-separators"), Takes::Nothing, true, false},
-    {QLatin1String("--indent"), Takes::Value, false, true},
-    {QLatin1String("--prefix"), Takes::Value, false, true},
-    {QLatin1String("--eol"), Takes::Value, false, true},
-    {QLatin1String("--merge"), Takes::Value, false, true},
+    {QLatin1String("library"), Takes::Value, true, true},
+    {QLatin1String("no-separators"), Takes::Nothing, true, false},
+    {QLatin1String("indent"), Takes::Value, false, true},
+    {QLatin1String("prefix"), Takes::Value, false, true},
+    {QLatin1String("eol"), Takes::Value, false, true},
+    {QLatin1String("merge"), Takes::Value, false, true},
 };
 
 const OptionRule* optionRule(QStringView name) {
@@ -33,126 +38,160 @@ const OptionRule* optionRule(QStringView name) {
     return nullptr;
 }
 
-struct GivenOption {
-    const OptionRule* rule;
-    QString value;
-};
+QString spelled(QLatin1String name) {
+    return QLatin1String("--") + name;
+}
 
 QString quoted(const QString& text) {
-    return u'"' + text + u'"';
+    return u'"' + escapedName(text) + u'"';
 }
 
 // Applies one option to the request; an error text when its value is not one it takes.
-QString apply(const GivenOption& option, Request& request) {
-    const QString& value = option.value;
-    const QLatin1String name = option.rule->name;
-    if (name == QLatin1String("--library")) {
+QString apply(const OptionRule& rule, const QString& value, Request& request) {
+    const QLatin1String name = rule.name;
+    if (name == QLatin1String("library")) {
         if (value.isEmpty())
             return QStringLiteral("--library needs a folder");
         request.libraryRoot = value;
-    } else if (name == QLatin1String("--no-separators")) {
+    } else if (name == QLatin1String("no-separators")) {
         request.noSeparators = true;
-    } else if (name == QLatin1String("--indent")) {
-        bool ok = false;
-        const int level = value.toInt(&ok);
-        const bool digitsOnly = !value.isEmpty() && std::all_of(value.cbegin(), value.cend(), [](QChar c) {
-            return c >= u'0' && c <= u'9';
-        });
-        if (!ok || !digitsOnly || level >= output::kLevelCount)
-            return QStringLiteral("--indent takes a level from 0 to 7, not ") + quoted(value);
-        request.indentLevel = level;
-    } else if (name == QLatin1String("--prefix")) {
+    } else if (name == QLatin1String("indent")) {
+        const std::optional<int> level = indentLevelNamed(value);
+        if (!level)
+            return QStringLiteral("--indent takes a level from 0 to %1, not ").arg(highestIndentLevel()) +
+                   quoted(value);
+        request.indentLevel = *level;
+    } else if (name == QLatin1String("prefix")) {
         request.prefix = value;
-    } else if (name == QLatin1String("--eol")) {
-        if (value.compare(QLatin1String("cr"), Qt::CaseInsensitive) == 0)
-            request.lineEnding = output::LineEnding::CR;
-        else if (value.compare(QLatin1String("crlf"), Qt::CaseInsensitive) == 0)
-            request.lineEnding = output::LineEnding::CRLF;
-        else if (value.compare(QLatin1String("lf"), Qt::CaseInsensitive) == 0)
-            request.lineEnding = output::LineEnding::LF;
-        else
-            return QStringLiteral("--eol takes cr, crlf or lf, not ") + quoted(value);
-    } else if (name == QLatin1String("--merge")) {
+    } else if (name == QLatin1String("eol")) {
+        const std::optional<output::LineEnding> ending = lineEndingNamed(value);
+        if (!ending)
+            return QStringLiteral("--eol takes %1, not ")
+                       .arg(lineEndingNames(QStringLiteral(", "), QStringLiteral(" or "))) +
+                   quoted(value);
+        request.lineEnding = *ending;
+    } else if (name == QLatin1String("merge")) {
         request.mergeText = value;
     }
     return {};
 }
 
-// CAT, CAT/LANG or CAT/LANG/OBJECT; one "/" at the end is allowed (a completed folder name).
+// CAT, CAT/LANG or CAT/LANG/OBJECT; one "/" at the end is allowed (a completed folder name). Each name
+// may be written with the escapes the command line writes names with.
 std::optional<QStringList> splitNames(QString path) {
     if (path.endsWith(u'/'))
         path.chop(1);
-    const QStringList names = path.split(u'/');
-    for (const QString& name : names)
+    QStringList names = path.split(u'/');
+    for (QString& name : names) {
         if (name.isEmpty())
             return std::nullopt;
+        name = unescapedName(name);
+    }
     return names;
+}
+
+bool isHelpOrVersion(const QString& word) {
+    return word == QLatin1String("--help") || word == QLatin1String("-h") ||
+           word == QLatin1String("--version");
+}
+
+// The first word the parser refused, in the words of our own messages: QCommandLineParser says that the
+// words hold a fault, not which comes first nor in which form it was typed.
+QString firstRefusal(const QStringList& words) {
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
+        if (word == QLatin1String("--"))
+            break;
+        if (!word.startsWith(u'-') || word == kStandardInput || isHelpOrVersion(word))
+            continue;
+        const qsizetype equals = word.indexOf(u'=');
+        const QString name = equals < 0 ? word : word.left(equals);
+        const OptionRule* rule =
+            name.startsWith(QLatin1String("--")) ? optionRule(QStringView(name).mid(2)) : nullptr;
+        if (!rule)
+            return QStringLiteral("unknown option ") + escapedName(name);
+        if (rule->takes == Takes::Nothing && equals >= 0)
+            return name + QStringLiteral(" takes no value");
+        if (rule->takes == Takes::Value && equals < 0 && ++i >= words.size())
+            return name + QStringLiteral(" needs a value");
+    }
+    return {};
 }
 
 } // namespace
 
 bool isOwnOption(const QString& word) {
-    if (word == QLatin1String("--help") || word == QLatin1String("-h") || word == QLatin1String("--version"))
+    if (isHelpOrVersion(word))
         return true;
     const qsizetype equals = word.indexOf(u'=');
-    return optionRule(equals < 0 ? QStringView(word) : QStringView(word).left(equals)) != nullptr;
+    const QStringView name = equals < 0 ? QStringView(word) : QStringView(word).left(equals);
+    return name.startsWith(QLatin1String("--")) && optionRule(name.mid(2)) != nullptr;
+}
+
+bool isToolkitOption(const QString& word) {
+    // QGuiApplication's and QApplication's options, taken with one hyphen or two, "-name value" or
+    // "-name=value" (X11's -display and -geometry included).
+    static constexpr const char* kNames[] = {
+        "platform",        "platformpluginpath",
+        "platformtheme",   "plugin",
+        "qwindowgeometry", "qwindowicon",
+        "qwindowtitle",    "reverse",
+        "session",         "display",
+        "geometry",        "style",
+        "stylesheet",      "widgetcount",
+        "qmljsdebugger",   "nograb",
+        "dograb",
+    };
+    QStringView name(word);
+    if (name.startsWith(QLatin1String("--")))
+        name = name.mid(2);
+    else if (name.startsWith(u'-'))
+        name = name.mid(1);
+    else
+        return false;
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals >= 0)
+        name = name.left(equals);
+    return std::any_of(std::begin(kNames), std::end(kNames),
+                       [&](const char* known) { return name == QLatin1String(known); });
 }
 
 Parsed parseArguments(const QStringList& words) {
     Parsed parsed;
     Request& request = parsed.request;
-    QStringList positional;
-    QList<GivenOption> options;
-    std::optional<Command> asked; // --help or --version: answered whatever else the line holds
-    QString firstError;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const QString& word = words.at(i);
-        if (optionsEnded || !word.startsWith(u'-') || word == kStandardInput) {
-            positional.append(word);
-            continue;
-        }
-        if (word == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (word == QLatin1String("--help") || word == QLatin1String("-h")) {
-            asked = asked.value_or(Command::Help);
-            continue;
-        }
-        if (word == QLatin1String("--version")) {
-            asked = asked.value_or(Command::Version);
-            continue;
-        }
-        const qsizetype equals = word.indexOf(u'=');
-        const QString name = equals < 0 ? word : word.left(equals);
-        const OptionRule* rule = optionRule(name);
-        QString error;
-        GivenOption given{rule, QString()};
-        if (!rule)
-            error = QStringLiteral("unknown option ") + name;
-        else if (rule->takes == Takes::Value && equals >= 0)
-            given.value = word.mid(equals + 1);
-        else if (rule->takes == Takes::Value && i + 1 < words.size())
-            given.value = words.at(++i); // taken as it is, even when it begins with "-"
-        else if (rule->takes == Takes::Value)
-            error = name + QStringLiteral(" needs a value");
-        else if (equals >= 0)
-            error = name + QStringLiteral(" takes no value");
-        if (error.isEmpty())
-            options.append(given);
-        else if (firstError.isEmpty())
-            firstError = error;
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const OptionRule& rule : kOptions) {
+        QCommandLineOption option{QString(rule.name)};
+        if (rule.takes == Takes::Value)
+            option.setValueName(QStringLiteral("value"));
+        parser.addOption(option);
     }
-    if (asked) {
-        request.command = *asked;
-        return parsed;
+    const bool understood = parser.parse(QStringList{QStringLiteral("quipstack")} + words);
+
+    // --help or --version, written as a word of its own: answered whatever else the line holds.
+    for (const QString& name : parser.optionNames()) {
+        const bool isHelp = name == QLatin1String("h") || name == QLatin1String("help");
+        if ((isHelp && (words.contains(QLatin1String("-h")) || words.contains(QLatin1String("--help")))) ||
+            (name == QLatin1String("version") && words.contains(QLatin1String("--version")))) {
+            request.command = isHelp ? Command::Help : Command::Version;
+            return parsed;
+        }
     }
-    if (!firstError.isEmpty()) {
-        parsed.error = firstError;
+    if (!understood || !firstRefusal(words).isEmpty()) {
+        parsed.error = firstRefusal(words);
+        if (parsed.error.isEmpty())
+            parsed.error = parser.errorText();
         return parsed;
     }
 
+    QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
         parsed.error = QStringLiteral("no command given (list or print)");
         return parsed;
@@ -173,12 +212,20 @@ Parsed parseArguments(const QStringList& words) {
     }
     const bool print = request.command == Command::Print;
 
-    for (const GivenOption& option : std::as_const(options)) {
-        if (!(print ? option.rule->forPrint : option.rule->forList)) {
-            parsed.error = QString(option.rule->name) + QStringLiteral(" is no option of ") + command;
+    // In the order typed, each occurrence with its own value: the first fault is the one reported, and a
+    // later value wins.
+    QHash<QString, qsizetype> seen;
+    for (const QString& name : parser.optionNames()) {
+        const OptionRule* rule = optionRule(name);
+        if (!rule)
+            continue;
+        if (!(print ? rule->forPrint : rule->forList)) {
+            parsed.error = spelled(rule->name) + QStringLiteral(" is no option of ") + command;
             return parsed;
         }
-        parsed.error = apply(option, request);
+        const QStringList values = parser.values(name);
+        const qsizetype index = seen[name]++;
+        parsed.error = apply(*rule, index < values.size() ? values.at(index) : QString(), request);
         if (!parsed.error.isEmpty())
             return parsed;
     }
@@ -205,10 +252,11 @@ Parsed parseArguments(const QStringList& words) {
 }
 
 QString helpText(const QString& defaultLibrary) {
+    const QString endings = lineEndingNames(QStringLiteral("|"), QStringLiteral("|"));
     return QStringLiteral(
                "Usage: quipstack list [CATEGORY[/LANGUAGE]] [--no-separators] [--library DIR]\n"
                "       quipstack print CATEGORY/LANGUAGE/OBJECT [--indent N] [--prefix TEXT]\n"
-               "                       [--eol cr|crlf|lf] [--merge TEXT|-] [--library DIR]\n"
+               "                       [--eol %2] [--merge TEXT|-] [--library DIR]\n"
                "       quipstack            (no argument) opens the window\n"
                "\n"
                "Reads the snippet library from a terminal; no display is needed.\n"
@@ -222,24 +270,29 @@ QString helpText(const QString& defaultLibrary) {
                "                            clipboard carries text, not the template's bytes)\n"
                "\n"
                "Names match without regard to letter case; OBJECT is the title as listed or the\n"
-               "template's file name.\n"
+               "template's file name. Names are written with control characters and the backslash\n"
+               "escaped (\\n \\r \\t \\\\ \\xHH \\uHHHH); list and print take them back in that form.\n"
                "\n"
                "Options:\n"
                "  --library DIR     the library folder (default: %1)\n"
                "  --no-separators   list: leave the separator rows out\n"
-               "  --indent N        print: indent every line by 3 x N spaces, N from 0 to 7 (default 0)\n"
+               "  --indent N        print: indent every line by 3 x N spaces, N from 0 to %3 (default 0)\n"
                "  --prefix TEXT     print: put TEXT in front of every line, before the indentation\n"
-               "  --eol cr|crlf|lf  print: the line ending (default lf here; the window starts on CR)\n"
+               "  --eol %2  print: the line ending (default lf here; the window starts on CR)\n"
                "  --merge TEXT      print: the \"Copier + pp\" mode: TEXT takes the place of every\n"
                "                    <Recup /> (without it, every <Recup /> is removed)\n"
-               "  --merge -         the same with standard input, read as UTF-8 and put in as it is\n"
+               "  --merge -         the same with standard input, at most 32 MiB, decoded as a\n"
+               "                    template is: UTF-8 when it is valid UTF-8 (a leading byte order\n"
+               "                    mark dropped), otherwise Windows-1252, one character per byte;\n"
+               "                    then put in as it is, line breaks included\n"
                "  -h, --help        this help\n"
                "  --version         the version\n"
                "\n"
                "Exit status: 0 done, 1 output not written, 2 bad command or option,\n"
                "3 unknown category, language or object, 4 template not readable,\n"
-               "5 library folder missing.\n")
-        .arg(defaultLibrary);
+               "5 library folder missing, 6 standard input over 32 MiB or unreadable (--merge -),\n"
+               "7 no display for the window.\n")
+        .arg(defaultLibrary, endings, QString::number(highestIndentLevel()));
 }
 
 } // namespace cli

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "cli/Choices.h"
 #include "output/CopyTransform.h"
 
 // The command line's words, checked and turned into one request; no file is looked at here.
@@ -18,7 +19,7 @@ struct Request {
     bool noSeparators = false;
     int indentLevel = 0;
     std::optional<QString> prefix; // the prefix check box on, with this text
-    output::LineEnding lineEnding = output::LineEnding::LF;
+    output::LineEnding lineEnding = kDefaultLineEnding;
     std::optional<QString> mergeText; // the "Copier + pp" mode; kStandardInput reads it from standard input
 };
 
@@ -32,7 +33,11 @@ struct Parsed {
 // An option of the command line, or --help, -h, --version ("--name=value" counts by its name).
 bool isOwnOption(const QString& word);
 
-// `words` are the arguments after the program's name.
+// One of the toolkit's own options, which the window takes (-platform, -style, --style=...).
+bool isToolkitOption(const QString& word);
+
+// `words` are the arguments after the program's name. Names in a name path may be written with the
+// escapes of escapedName().
 Parsed parseArguments(const QStringList& words);
 
 // `defaultLibrary` is the folder the help names as the default.

@@ -5,20 +5,47 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
+#include "cli/NameEscape.h"
 #include "platform/StandardStreams.h"
+#include "platform/StartUp.h"
 #include "Version.h"
 
 namespace cli {
 
 bool isCommandLine(int argc, char** argv) {
-    if (argc < 2)
-        return false;
-    const QString first = QString::fromLocal8Bit(argv[1]);
-    return !first.startsWith(u'-') || isOwnOption(first);
+    return argc >= 2 && !isToolkitOption(QString::fromLocal8Bit(argv[1]));
+}
+
+QString noDisplayLine() {
+    return QStringLiteral("quipstack: no display for the window (the command line works without one: see "
+                          "quipstack --help)");
+}
+
+int noDisplayStatus() {
+    return kNoDisplay;
+}
+
+int refuseWithoutDisplay() {
+    platform::writeErrorLine(noDisplayLine());
+    return kNoDisplay;
+}
+
+int refuseLeftoverArguments(const QStringList& words) {
+    for (const QString& word : words) {
+        if (isToolkitOption(word))
+            continue;
+        platform::writeErrorLine(QStringLiteral("quipstack: ") +
+                                 (word.startsWith(u'-') ? QStringLiteral("unknown option ")
+                                                        : QStringLiteral("the window takes no argument ")) +
+                                 escapedName(word) + QStringLiteral(" (see quipstack --help)"));
+        return kUsage;
+    }
+    return kDone;
 }
 
 int run(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    platform::forgetExecutableFolderPlugins();
     QCoreApplication::setApplicationName(QStringLiteral("Quipstack"));
     const Parsed parsed = parseArguments(QCoreApplication::arguments().mid(1));
     if (!parsed.error.isEmpty()) {

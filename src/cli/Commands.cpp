@@ -3,12 +3,15 @@
 #include <optional>
 
 #include "cli/ExitStatus.h"
+#include "cli/NameEscape.h"
 #include "cli/NameMatch.h"
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
 #include "library/SelectorRows.h"
 #include "library/ShapedTemplate.h"
+#include "library/TemplateEncoding.h"
 #include "library/TemplateText.h"
+#include "library/Windows1252.h"
 #include "output/CopyTransform.h"
 #include "output/Shaping.h"
 #include "platform/AppFolder.h"
@@ -27,10 +30,14 @@ int fail(int status, const QString& message) {
 
 QString unknownName(const QString& kind, const QString& wanted, const QString& where,
                     const QStringList& names) {
-    const QString line = QStringLiteral("no %1 \"%2\" in %3").arg(kind, wanted, where);
+    const QString line =
+        QStringLiteral("no %1 \"%2\" in %3").arg(kind, escapedName(wanted), escapedName(where));
     if (names.isEmpty())
         return line + QStringLiteral(", which has none");
-    return line + QStringLiteral("; closest: ") + closestNames(names, wanted).join(QLatin1String(", "));
+    QStringList closest = closestNames(names, wanted);
+    for (QString& name : closest)
+        name = escapedName(name);
+    return line + QStringLiteral("; closest: ") + closest.join(QLatin1String(", "));
 }
 
 // The library as the window's popups and list show it, walked down by the names of a request.
@@ -62,7 +69,7 @@ struct Walk {
     bool to(const Request& request, qsizetype depth) {
         root = request.libraryRoot.isEmpty() ? defaultLibraryRoot() : request.libraryRoot;
         if (!platform::isFolder(root))
-            return failed(kNoLibrary, QStringLiteral("no library folder at ") + root);
+            return failed(kNoLibrary, QStringLiteral("no library folder at ") + escapedName(root));
         if (depth >= 1 && !find(root, library::SelectorLevel::Category, request.names.at(0),
                                 QStringLiteral("category"), root, category))
             return false;
@@ -100,6 +107,14 @@ std::optional<library::ObjectRow> findObject(const QList<library::ObjectRow>& ro
     return std::nullopt;
 }
 
+// Standard input as a template's bytes are decoded, so that no byte is lost: UTF-8 when it is UTF-8,
+// otherwise Windows-1252.
+QString decodedInput(const QByteArray& bytes) {
+    const library::TemplateEncoding encoding = library::templateEncoding(bytes);
+    return encoding.utf8 ? QString::fromUtf8(bytes.mid(encoding.markLength))
+                         : library::decodeWindows1252(bytes);
+}
+
 int writeOut(const QString& text) {
     if (!platform::writeStandardOutput(text.toUtf8()))
         return fail(kOutputFailed, QStringLiteral("cannot write to standard output"));
@@ -132,7 +147,7 @@ int runList(const Request& request) {
     }
     QString text;
     for (const QString& line : std::as_const(lines))
-        text += line + u'\n';
+        text += escapedName(line) + u'\n';
     return writeOut(text);
 }
 
@@ -155,17 +170,24 @@ int runPrint(const Request& request) {
     if (!library::isReadableTemplateName(object->fileName))
         return fail(kUnreadable, QStringLiteral("\"%1\" is no template: only names that begin with F and end "
                                                 "in .txt are read")
-                                     .arg(object->fileName));
+                                     .arg(escapedName(object->fileName)));
     const QString path = platform::childPath(walk.languageFolder, object->fileName);
     const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
     if (!bytes)
-        return fail(kUnreadable, QStringLiteral("cannot read the template ") + path);
+        return fail(kUnreadable, QStringLiteral("cannot read the template ") + escapedName(path));
 
     const bool merge = request.mergeText.has_value();
     QString former;
-    if (merge)
-        former = *request.mergeText == kStandardInput ? QString::fromUtf8(platform::readStandardInput())
-                                                      : *request.mergeText;
+    if (merge && *request.mergeText == kStandardInput) {
+        const std::optional<QByteArray> input = platform::readStandardInput(library::kTemplateSizeLimit);
+        if (!input)
+            return fail(kInputRefused,
+                        QStringLiteral("standard input holds more than %1 MiB or cannot be read")
+                            .arg(library::kTemplateSizeLimit / (1024 * 1024)));
+        former = decodedInput(*input);
+    } else if (merge) {
+        former = *request.mergeText;
+    }
     const QString head =
         output::lineHead(request.indentLevel, request.prefix.has_value(), request.prefix.value_or(QString()));
     const library::ShapedTemplate text = library::shapeTemplate(*bytes, head);

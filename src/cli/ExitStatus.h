@@ -10,6 +10,8 @@ enum ExitStatus : int {
     kUnknownName = 3,  // no such category, language or object
     kUnreadable = 4,   // the object is no template that can be read
     kNoLibrary = 5,    // the library folder is missing
+    kInputRefused = 6, // --merge -: standard input over the template size limit, or unreadable
+    kNoDisplay = 7,    // the window was asked for where there is no display
 };
 
 } // namespace cli

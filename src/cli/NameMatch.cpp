@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <QSet>
 #include <vector>
 
 namespace cli {
@@ -34,12 +35,14 @@ QStringList closestNames(const QStringList& names, const QString& wanted, int co
         qsizetype index;
     };
     std::vector<Scored> scored;
-    QStringList seen;
+    // A hash, not a list: a big folder asked for a misspelt name must not cost the square of its size.
+    QSet<QString> seen;
+    seen.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString name = names.at(i).toCaseFolded();
         if (names.at(i).isEmpty() || seen.contains(names.at(i)))
             continue;
-        seen.append(names.at(i));
+        seen.insert(names.at(i));
+        const QString name = names.at(i).toCaseFolded();
         // Beginning with or holding what was typed ranks above any number of edits.
         const qsizetype score = name.startsWith(folded) ? 0
                                 : name.contains(folded) ? 1

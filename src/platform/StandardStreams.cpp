@@ -16,12 +16,17 @@ void writeErrorLine(const QString& line) {
     std::fflush(stderr);
 }
 
-QByteArray readStandardInput() {
+std::optional<QByteArray> readStandardInput(qint64 sizeLimit) {
     QByteArray bytes;
     char chunk[65536];
     std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0)
+    while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
         bytes.append(chunk, qsizetype(got));
+        if (bytes.size() > sizeLimit)
+            return std::nullopt;
+    }
+    if (std::ferror(stdin))
+        return std::nullopt;
     return bytes;
 }
 

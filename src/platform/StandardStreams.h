@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QString>
 
@@ -11,7 +12,8 @@ bool writeStandardOutput(const QByteArray& bytes);
 // One line, UTF-8, on standard error.
 void writeErrorLine(const QString& line);
 
-// Everything on standard input up to its end.
-QByteArray readStandardInput();
+// Everything on standard input up to its end; nothing when it holds more than `sizeLimit` bytes (an
+// endless input is read no further than that) or cannot be read.
+std::optional<QByteArray> readStandardInput(qint64 sizeLimit);
 
 } // namespace platform

@@ -1,0 +1,75 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+// The built program as a process, started the way a desktop or a terminal starts it: where it may load
+// plugins from, and what it does with no display to open its window on.
+class Process : public QObject {
+    Q_OBJECT
+private slots:
+    void pluginsBesideTheProgramAreNotLoaded();
+    void noDisplayIsOneLineAndAStatus_data();
+    void noDisplayIsOneLineAndAStatus();
+};
+
+// A library in a plugin folder beside the executable (styles/, platforms/, imageformats/...) must not run:
+// whoever can write there would run code in every user's start.
+void Process::pluginsBesideTheProgramAreNotLoaded() {
+    QTemporaryDir root;
+    const QString app = root.path() + "/app";
+    QVERIFY(QDir().mkpath(app + "/styles"));
+    QVERIFY(QDir().mkpath(app + "/Gabarit/Cobol/Batch"));
+    QVERIFY(QFile::copy(QStringLiteral(QUIPSTACK_EXECUTABLE), app + "/quipstack"));
+    QFile(app + "/quipstack").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(QFile::copy(QStringLiteral(QUIPSTACK_MARKER_STYLE), app + "/styles/libquipstackmarker.so"));
+
+    const QString mark = root.path() + "/mark";
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_STYLE_OVERRIDE", "quipstackmarker"); // asks for the style by its key
+    env.insert("QUIPSTACK_PLUGIN_MARK", mark);
+    env.insert("XDG_CONFIG_HOME", root.path() + "/config");
+    program.setProcessEnvironment(env);
+    program.start(app + "/quipstack", {});
+    QVERIFY(program.waitForStarted());
+    // The style is asked for while the window is built; the window is then up and waiting.
+    QTest::qWait(1500);
+    const bool loaded = QFile::exists(mark);
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QVERIFY2(!loaded, "the library in the program's styles/ folder was loaded");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void Process::noDisplayIsOneLineAndAStatus_data() {
+    QTest::addColumn<QString>("display"); // empty: unset
+    QTest::newRow("DISPLAY unset") << QString();
+    QTest::newRow("DISPLAY naming no server") << ":9876";
+}
+
+// Over SSH or from a service, the window cannot open: one line that points to the command line, and a
+// status of its own rather than Qt's abort.
+void Process::noDisplayIsOneLineAndAStatus() {
+    QFETCH(QString, display);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QUIPSTACK_EXECUTABLE), {});
+    QVERIFY(program.waitForFinished(20000));
+    const QByteArray err = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 7);
+    QVERIFY2(err.startsWith("quipstack: no display") && err.count('\n') == 1, err);
+    QVERIFY2(err.contains("quipstack --help"), err);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(Process)
+#include "tst_process.moc"
