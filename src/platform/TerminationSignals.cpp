@@ -65,8 +65,16 @@ void closeAllWindowsOnTermination() {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGHUP})
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        // Ctrl+C and Ctrl+\ in a terminal end the program as a logout does. A shell without job control
+        // starts background programs with these two ignored so that the terminal's keys spare them: that
+        // choice stands.
+        struct sigaction before = {};
+        if ((signal == SIGINT || signal == SIGQUIT) && ::sigaction(signal, nullptr, &before) == 0 &&
+            before.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace platform

@@ -2,7 +2,8 @@
 
 namespace platform {
 
-// SIGTERM and SIGHUP (a session that ends, a `kill`) close every window and quit through the event loop,
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT (a session that ends, a `kill`, Ctrl+C or Ctrl+\ in a terminal;
+// the last two only when not ignored from the start) close every window and quit through the event loop,
 // as the quit command does, so that closing handlers and the application's quit hooks run. When the
 // program is ended by exit() from inside the event loop (Qt does so when the X server goes away), the
 // windows are still closed, so that what they write when closing is written. Call once, after the
