@@ -11,6 +11,8 @@ private slots:
     void pluginsBesideTheProgramAreNotLoaded();
     void noDisplayIsOneLineAndAStatus_data();
     void noDisplayIsOneLineAndAStatus();
+    void unknownFirstWordIsAUsageError_data();
+    void unknownFirstWordIsAUsageError();
 };
 
 // A library in a plugin folder beside the executable (styles/, platforms/, imageformats/...) must not run:
@@ -69,6 +71,36 @@ void Process::noDisplayIsOneLineAndAStatus() {
     QVERIFY2(err.startsWith("quipstack: no display") && err.count('\n') == 1, err);
     QVERIFY2(err.contains("quipstack --help"), err);
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+}
+
+void Process::unknownFirstWordIsAUsageError_data() {
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("--bogus") << "--bogus"
+                             << "unknown option --bogus";
+    QTest::newRow("-l") << "-l"
+                        << "unknown option -l";
+    QTest::newRow("--verison") << "--verison"
+                               << "unknown option --verison";
+    QTest::newRow("-") << "-"
+                       << "unknown command \"-\"";
+}
+
+// Neither a command nor one of Qt's options: no window (nor Qt's abort without a display), one line.
+void Process::unknownFirstWordIsAUsageError() {
+    QFETCH(QString, word);
+    QFETCH(QString, says);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QUIPSTACK_EXECUTABLE), {word});
+    QVERIFY(program.waitForFinished(20000));
+    const QByteArray err = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    QVERIFY2(err.startsWith("quipstack: ") && err.count('\n') == 1 && err.contains(says.toUtf8()), err);
 }
 
 QTEST_GUILESS_MAIN(Process)
