@@ -120,14 +120,6 @@ QString firstRefusal(const QStringList& words) {
 
 } // namespace
 
-bool isOwnOption(const QString& word) {
-    if (isHelpOrVersion(word))
-        return true;
-    const qsizetype equals = word.indexOf(u'=');
-    const QStringView name = equals < 0 ? QStringView(word) : QStringView(word).left(equals);
-    return name.startsWith(QLatin1String("--")) && optionRule(name.mid(2)) != nullptr;
-}
-
 bool isToolkitOption(const QString& word) {
     // QGuiApplication's and QApplication's options, taken with one hyphen or two, "-name value" or
     // "-name=value" (X11's -display and -geometry included).
@@ -184,12 +176,12 @@ Parsed parseArguments(const QStringList& words) {
             return parsed;
         }
     }
-    if (!understood || !firstRefusal(words).isEmpty()) {
-        parsed.error = firstRefusal(words);
-        if (parsed.error.isEmpty())
-            parsed.error = parser.errorText();
+    // Short options run together ("-hh"), which the parser would take, are refused as the words they are.
+    parsed.error = firstRefusal(words);
+    if (!understood && parsed.error.isEmpty())
+        parsed.error = parser.errorText();
+    if (!parsed.error.isEmpty())
         return parsed;
-    }
 
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {

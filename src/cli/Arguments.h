@@ -30,9 +30,6 @@ struct Parsed {
     QString error; // empty when the words make a request
 };
 
-// An option of the command line, or --help, -h, --version ("--name=value" counts by its name).
-bool isOwnOption(const QString& word);
-
 // One of the toolkit's own options, which the window takes (-platform, -style, --style=...).
 bool isToolkitOption(const QString& word);
 
