@@ -8,6 +8,7 @@ packages=(
     fonts-dejavu-core
     gnucobol3
     xvfb xauth xdotool xclip x11-utils openbox imagemagick
+    mousepad dbus-daemon
     desktop-file-utils appstream
 )
 

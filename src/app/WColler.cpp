@@ -326,7 +326,11 @@ void WColler::mCopier() {
 }
 
 void WColler::copyToClipboard(bool merge) {
-    const QString former = platform::clipboardText().value_or(QString());
+    // Only the merge uses the former text, so only the merge reads it (a plain copy never waits on another
+    // program's clipboard). An owner that does not answer in time counts as a clipboard without text: the
+    // placeholders are removed, as for an empty clipboard.
+    constexpr int kFormerTextTimeoutMs = 2000;
+    const QString former = merge ? platform::clipboardTextWithin(kFormerTextTimeoutMs).text : QString();
     const output::LineEnding ending = BtCRLF()->isChecked() ? output::LineEnding::CRLF
                                       : BtLF()->isChecked() ? output::LineEnding::LF
                                                             : output::LineEnding::CR;

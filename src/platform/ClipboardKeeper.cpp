@@ -12,6 +12,8 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include "keeper/HandOver.h"
+#include "platform/ClipboardX11.h"
 #include "platform/DetachedInput.h"
 #endif
 
@@ -23,6 +25,9 @@ namespace {
 // Long enough for a keeper to read a 30 MB text and take the clipboard on a busy machine; the program
 // only ends later by that much when the keeper cannot reach the display.
 constexpr int kKeeperReadyTimeoutMs = 3000;
+// The application answers its own clipboard's TIMESTAMP and TARGETS at once; the bound only matters when
+// the display is gone or stalled.
+constexpr int kOwnershipQueryTimeoutMs = 1000;
 
 xcb_window_t selectionOwner(xcb_connection_t* connection, const char* selection) {
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
@@ -67,7 +72,16 @@ void handOverClipboard() {
         QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kClipboardKeeperName);
     if (!QFileInfo(keeper).isExecutable())
         return;
-    startDetachedWithInput(keeper, data->text().toUtf8(), kKeeperReadyTimeoutMs);
+    // The keeper takes the clipboard with the time at which we took it, and offers what we offer. Without
+    // them it could take the clipboard back from a program that copied since; then no keeper.
+    const std::optional<x11::ClipboardOwnership> ownership =
+        x11::ownClipboardOwnership(kOwnershipQueryTimeoutMs);
+    if (!ownership)
+        return;
+    const QByteArray text = data->text().toUtf8();
+    const std::string header =
+        keeper::handOverHeader(ownership->time, ownership->targets, static_cast<std::size_t>(text.size()));
+    startDetachedWithInput(keeper, QByteArray::fromStdString(header) + text, kKeeperReadyTimeoutMs);
 }
 
 } // namespace

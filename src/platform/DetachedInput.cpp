@@ -49,22 +49,29 @@ bool spawn(const QByteArray& path, int input, pid_t& pid) {
     return error == 0;
 }
 
-bool sendAll(int fd, const QByteArray& bytes) {
+// Sends everything before the deadline: a keeper that stops reading cannot hold the program's end.
+bool sendAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline) {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n =
-            send(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n = send(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
             return false;
-        sent += n;
+        pollfd entry{fd, POLLOUT, 0};
+        const int ready = poll(&entry, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready == 0 || (ready < 0 && errno != EINTR))
+            return false;
     }
     return true;
 }
 
-bool waitForClose(int fd, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
+bool waitForClose(int fd, const QDeadlineTimer& deadline) {
     for (;;) {
         pollfd entry{fd, POLLIN, 0};
         const int ready = poll(&entry, 1, static_cast<int>(deadline.remainingTime()));
@@ -91,8 +98,9 @@ bool startDetachedWithInput(const QString& program, const QByteArray& input, int
     const bool started = spawn(QFile::encodeName(program), channel[1], pid);
     close(channel[1]);
     // The child writes nothing back: end of file after our shutdown means it closed its side.
-    const bool ready = started && sendAll(channel[0], input) && shutdown(channel[0], SHUT_WR) == 0 &&
-                       waitForClose(channel[0], readyTimeoutMs);
+    const QDeadlineTimer deadline(readyTimeoutMs);
+    const bool ready = started && sendAll(channel[0], input, deadline) &&
+                       shutdown(channel[0], SHUT_WR) == 0 && waitForClose(channel[0], deadline);
     close(channel[0]);
     return ready;
 }
