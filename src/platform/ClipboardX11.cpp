@@ -120,13 +120,16 @@ public:
     }
 
     // The owner's text in one target, large ones taken piece by piece (INCR); nothing when the owner
-    // refuses, or stops answering for idleMs at any point.
-    std::optional<QByteArray> text(xcb_atom_t target, int idleMs) {
+    // stops answering for idleMs at any point (refused then says false) or refuses (refused says true).
+    std::optional<QByteArray> text(xcb_atom_t target, int idleMs, bool& refused) {
+        refused = false;
         const Answer first = ask({target}, QDeadlineTimer(idleMs), false)[0];
         if (!first.came)
             return std::nullopt;
-        if (!first.converted)
-            return QByteArray();
+        if (!first.converted) {
+            refused = true;
+            return std::nullopt;
+        }
         if (first.type != incr_)
             return QByteArray(reinterpret_cast<const char*>(first.bytes.data()),
                               static_cast<qsizetype>(first.bytes.size()));
@@ -222,6 +225,7 @@ std::optional<ClipboardOwnership> ownClipboardOwnership(int timeoutMs) {
     ownership.time = time[0];
     xcb_connection_t* connection = requestor.connection();
     std::vector<xcb_get_atom_name_cookie_t> cookies;
+    cookies.reserve(targets.size());
     for (uint32_t atom : targets)
         cookies.push_back(xcb_get_atom_name(connection, atom));
     for (xcb_get_atom_name_cookie_t cookie : cookies) {
@@ -253,9 +257,10 @@ OthersClipboard othersClipboardUtf8(int idleMs) {
     const std::vector<uint32_t> offered = values32(targets);
     if (std::find(offered.begin(), offered.end(), utf8) == offered.end())
         return {OthersClipboard::Outcome::NotOffered, {}};
-    std::optional<QByteArray> text = requestor.text(utf8, idleMs);
-    if (!text)
-        return {OthersClipboard::Outcome::NoAnswer, {}};
+    bool refused = false;
+    std::optional<QByteArray> text = requestor.text(utf8, idleMs, refused);
+    if (!text) // an owner that refuses what it offers still answers: Qt may read another form
+        return {refused ? OthersClipboard::Outcome::NotOffered : OthersClipboard::Outcome::NoAnswer, {}};
     return {OthersClipboard::Outcome::Text, std::move(*text)};
 }
 

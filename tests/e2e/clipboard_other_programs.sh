@@ -136,6 +136,17 @@ if [ "${took%.*}" -ge 1 ] && [ "${took%.*}" -lt 5 ]; then pass "a merge beside a
 fi
 expect_clipboard "the merge beside a silent owner copies as from an empty clipboard" 'T\r\n'
 kill -CONT "$stalled" 2>/dev/null
+
+# A text of 2 MB held by another program comes over in pieces (xclip hands over 1 MB at a time) and merges whole.
+awk 'BEGIN { for (i = 1; i <= 170000; i++) printf "ligne %06d\n", i }' >"$work/large.txt"
+xclip -selection clipboard -i "$work/large.txt"
+large_owner=$("$probe" owner)
+xdotool key ctrl+Return
+seconds_until_owner_changes "$large_owner" 15 >/dev/null
+{ printf 'T'; cat "$work/large.txt"; printf '\r\n'; } >"$work/large-expected.txt"
+if xclip -o -selection clipboard | cmp -s - "$work/large-expected.txt"; then pass "a 2 MB text of another program merges whole"; else
+    fail "the 2 MB merge gave $(xclip -o -selection clipboard | wc -c) bytes, $(wc -c <"$work/large-expected.txt") expected"
+fi
 quit_program
 
 e2e_finish
