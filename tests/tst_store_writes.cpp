@@ -22,6 +22,7 @@ private slots:
     void titleRefusal();
     void roundTrip_data();
     void roundTrip();
+    void markedFileThatIsNotUtf8IsNotExact();
     void unencodableCharacterIsListed();
     void saveChecksTheFileFirst();
     void saveFailureLeavesFile_data();
@@ -143,9 +144,21 @@ void StoreWrites::roundTrip() {
     const store::TemplateSource source = store::decodeTemplate(bytes);
     QCOMPARE(source.encoding, encoding);
     QCOMPARE(source.newLine, newLine);
+    QVERIFY(source.exact);
     const store::EncodedText again = store::encodeTemplate(source.text, source.encoding);
     QVERIFY(again.ok());
     QCOMPARE(again.bytes, bytes);
+}
+
+// The window reads a file with the UTF-8 mark as UTF-8 whatever follows: bytes that are not UTF-8 cannot
+// come back, and the source says so rather than letting a save change what the user never touched.
+void StoreWrites::markedFileThatIsNotUtf8IsNotExact() {
+    const QByteArray bytes("\xEF\xBB\xBF"
+                           "caf\xe9\r\n");
+    const store::TemplateSource source = store::decodeTemplate(bytes);
+    QCOMPARE(source.encoding, store::TextEncoding::Utf8WithMark);
+    QVERIFY(!source.exact);
+    QVERIFY(store::encodeTemplate(source.text, source.encoding).bytes != bytes);
 }
 
 void StoreWrites::unencodableCharacterIsListed() {

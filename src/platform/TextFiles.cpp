@@ -23,7 +23,8 @@ std::optional<QByteArray> readWholeFile(const QString& path, qint64 sizeLimit) {
     return content;
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& content) {
+bool writeWholeFile(const QString& path, const QByteArray& content,
+                    const std::function<bool()>& beforeReplace) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -31,6 +32,10 @@ bool writeWholeFile(const QString& path, const QByteArray& content) {
     // file would replace the good one. Every step is checked, and any failure drops the new file.
     if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting(); // the destructor then removes the temporary file
+        return false;
+    }
+    if (beforeReplace && !beforeReplace()) {
+        file.cancelWriting();
         return false;
     }
     return file.commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QString>
@@ -12,8 +13,11 @@ namespace platform {
 // costs no memory).
 std::optional<QByteArray> readWholeFile(const QString& path, qint64 sizeLimit = -1);
 
-// Replaces the file in one step: a crash or a full disk leaves the previous file whole.
-bool writeWholeFile(const QString& path, const QByteArray& content);
+// Replaces the file in one step: a crash or a full disk leaves the previous file whole. `beforeReplace`, when
+// given, runs after the new content is written in full and just before it replaces the file: false keeps
+// the file as it was (and gives false).
+bool writeWholeFile(const QString& path, const QByteArray& content,
+                    const std::function<bool()>& beforeReplace = {});
 
 // Removes the temporary files that writeWholeFile() leaves when the program is killed before it replaces
 // one of the files `names` in `folder` ("<name>.XXXXXX", six letters or digits); nothing else.

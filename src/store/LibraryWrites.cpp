@@ -1,13 +1,14 @@
 #include "store/LibraryWrites.h"
 
 #include <algorithm>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
+#include "platform/FolderEntries.h"
+#include "platform/LibraryEntries.h"
+#include "platform/TextFiles.h"
 
 namespace store {
 
@@ -132,35 +133,26 @@ KeyChoice keyForRow(const QStringList& listedNames, int row) {
 WriteResult saveTemplateFile(const QString& path, const QByteArray& bytes,
                              const std::optional<QByteArray>& readBytes) {
     WriteResult result;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = fileError(QStringLiteral("Impossible d'enregistrer"), path, file.errorString());
-        return result;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        result.error = fileError(QStringLiteral("Impossible d'enregistrer"), path, file.errorString());
-        file.cancelWriting();
-        return result;
-    }
-    if (readBytes) {
-        // Checked just before the replace: what another user saved in the meantime is not overwritten.
-        QFile current(path);
-        const bool same = current.open(QIODevice::ReadOnly) ? current.readAll() == *readBytes
-                                                            : !QFileInfo::exists(path) && readBytes->isNull();
-        if (!same) {
-            file.cancelWriting();
-            result.changedOnDisk = true;
-            return result;
-        }
-    }
-    if (!file.commit())
-        result.error = fileError(QStringLiteral("Impossible d'enregistrer"), path, file.errorString());
+    // Checked just before the replace: what another user saved in the meantime is not overwritten.
+    const auto unchanged = [&] {
+        if (!readBytes)
+            return true;
+        const std::optional<QByteArray> current = platform::readWholeFile(path);
+        const bool same =
+            current ? *current == *readBytes : !platform::entryTaken(path) && readBytes->isNull();
+        result.changedOnDisk = !same;
+        return same;
+    };
+    if (!platform::writeWholeFile(path, bytes, unchanged) && !result.changedOnDisk)
+        result.error =
+            fileError(QStringLiteral("Impossible d'enregistrer"), path,
+                      QStringLiteral("l'écriture a échoué (disque plein ou dossier en lecture seule)"));
     return result;
 }
 
 WriteResult createTemplateFile(const QString& path, const QByteArray& bytes) {
     WriteResult result;
-    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+    if (platform::entryTaken(path)) {
         result.error =
             fileError(QStringLiteral("Impossible de créer"), path, QStringLiteral("le nom est pris"));
         return result;
@@ -170,10 +162,10 @@ WriteResult createTemplateFile(const QString& path, const QByteArray& bytes) {
 
 WriteResult createFolder(const QString& path) {
     WriteResult result;
-    if (QFileInfo(path).exists())
+    if (platform::entryTaken(path))
         result.error =
             fileError(QStringLiteral("Impossible de créer"), path, QStringLiteral("le nom est pris"));
-    else if (!QDir().mkdir(path))
+    else if (!platform::createFolder(path))
         result.error = fileError(QStringLiteral("Impossible de créer"), path,
                                  QStringLiteral("le dossier parent est en lecture seule ou absent"));
     return result;
@@ -183,13 +175,12 @@ WriteResult moveEntry(const QString& from, const QString& to) {
     WriteResult result;
     const bool caseOnly = QFileInfo(from).absolutePath() == QFileInfo(to).absolutePath() &&
                           library::sameName(QFileInfo(from).fileName(), QFileInfo(to).fileName());
-    if (!caseOnly && (QFileInfo(to).exists() || QFileInfo(to).isSymLink())) {
+    if (!caseOnly && platform::entryTaken(to)) {
         result.error = fileError(QStringLiteral("Impossible de renommer"), from,
                                  QStringLiteral("« %1 » existe déjà").arg(QFileInfo(to).fileName()));
         return result;
     }
-    // QDir::rename: one system rename, for folders and files alike; it never copies.
-    if (!QDir().rename(from, to))
+    if (!platform::renameEntry(from, to))
         result.error = fileError(QStringLiteral("Impossible de renommer"), from,
                                  QStringLiteral("le dossier est en lecture seule ou l'entrée a disparu"));
     return result;
@@ -197,13 +188,10 @@ WriteResult moveEntry(const QString& from, const QString& to) {
 
 WriteResult moveToTrash(const QString& path, QString* trashedAt) {
     WriteResult result;
-    QString where;
-    if (!QFile::moveToTrash(path, &where))
+    if (!platform::moveToTrash(path, trashedAt))
         result.error =
             fileError(QStringLiteral("Impossible de mettre à la corbeille"), path,
                       QStringLiteral("la corbeille est inaccessible ou le dossier en lecture seule"));
-    else if (trashedAt)
-        *trashedAt = where;
     return result;
 }
 

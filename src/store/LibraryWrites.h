@@ -45,8 +45,9 @@ struct WriteResult {
     bool ok() const { return error.isEmpty() && !changedOnDisk; }
 };
 
-// Replaces `path` with `bytes` in one step (temporary file, checked writes, rename): a full disk or a
-// read-only folder leaves the file as it was. When `readBytes` is given, the file on disk must still hold
+// Replaces `path` with `bytes` in one step, through the same checked atomic write as the settings files
+// (platform::writeWholeFile: temporary file, checked writes, rename): a full disk or a read-only folder
+// leaves the file as it was. When `readBytes` is given, the file on disk must still hold
 // exactly them just before the replace; otherwise nothing is written and `changedOnDisk` is set.
 WriteResult saveTemplateFile(const QString& path, const QByteArray& bytes,
                              const std::optional<QByteArray>& readBytes);

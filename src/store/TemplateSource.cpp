@@ -32,7 +32,9 @@ TemplateSource decodeTemplate(const QByteArray& bytes) {
     const library::TemplateEncoding rule = library::templateEncoding(bytes);
     if (rule.utf8) {
         source.encoding = rule.markLength > 0 ? TextEncoding::Utf8WithMark : TextEncoding::Utf8;
-        source.text = QString::fromUtf8(bytes.constData() + rule.markLength, bytes.size() - rule.markLength);
+        const QByteArrayView content = QByteArrayView(bytes).sliced(rule.markLength);
+        source.text = QString::fromUtf8(content);
+        source.exact = content.isValidUtf8();
     } else {
         source.encoding = TextEncoding::Windows1252;
         source.text = library::decodeWindows1252(bytes);

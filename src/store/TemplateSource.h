@@ -16,6 +16,10 @@ struct TemplateSource {
     TextEncoding encoding = TextEncoding::Windows1252;
     LineBreak newLine = LineBreak::CRLF; // what a new line takes: the file's most common break
     bool mixedBreaks = false;            // the file holds more than one kind
+    // Saving `text` unchanged gives the file's bytes back. Only a file that starts with the UTF-8 mark but is
+    // not valid UTF-8 falls short (the window shows its bad bytes as U+FFFD, which saving would write): the
+    // editor says so before it saves such a file.
+    bool exact = true;
 };
 
 // The window's rule (library::templateEncoding): a UTF-8 mark, or valid UTF-8 with a byte above 0x7F, is
