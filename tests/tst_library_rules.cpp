@@ -4,6 +4,7 @@
 #include "library/BundleFolder.h"
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
+#include "library/Placeholders.h"
 #include "library/SelectorRows.h"
 #include "library/TemplateText.h"
 #include "library/Windows1252.h"
@@ -33,6 +34,9 @@ private slots:
     void templateEncodings();
     void templateTextIsTheSameWhateverTheLineBreaks();
     void placeholdersInAnyCaseEveryOccurrence();
+    void tagsBackToBackStayWithinTheBound_data();
+    void tagsBackToBackStayWithinTheBound();
+    void fuzzDictionaryListsEveryTag();
     void onePassShapingEqualsShapingTheText_data();
     void onePassShapingEqualsShapingTheText();
 };
@@ -343,6 +347,46 @@ void LibraryRules::placeholdersInAnyCaseEveryOccurrence() {
     QCOMPARE(library::templateText("<user> <USER> <User><uSeR>"),
              QStringLiteral("U19xxx U19xxx U19xxxU19xxx"));
     QCOMPARE(library::withRecupShown("a<Recup />b<RECUP />c<Recup/>"), QStringLiteral("a????b????c<Recup/>"));
+}
+
+void LibraryRules::tagsBackToBackStayWithinTheBound_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("head");
+    for (const library::Placeholder& p : library::kPlaceholders) {
+        const QByteArray tag(p.tag.data(), qsizetype(p.tag.size()));
+        QByteArray upper = tag.toUpper();
+        QByteArray longS = tag; // UTF-8: the long s folds to s
+        longS.replace('s', "\xC5\xBF").replace('S', "\xC5\xBF");
+        QTest::addRow("%s, nothing else", tag.constData()) << tag.repeated(4000) << QString();
+        QTest::addRow("%s, in capitals, between breaks", tag.constData())
+            << (upper + "\n").repeated(3000) << QStringLiteral("*> ");
+        QTest::addRow("%s, UTF-8 with the long s", tag.constData()) << longS.repeated(3000) << QString();
+        QTest::addRow("%s, cut at the end", tag.constData())
+            << tag.repeated(100) + tag.left(tag.size() - 1) << QStringLiteral(")");
+    }
+}
+
+// The one-pass reader writes into a buffer sized from the placeholder table (library::filledSizeBound):
+// a file that is nothing but tags is the largest growth there can be. Under the sanitizers a bound short
+// of the table's values is a heap overflow here.
+void LibraryRules::tagsBackToBackStayWithinTheBound() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, head);
+    const QString shaped = library::shapedTemplateText(file, head);
+    QCOMPARE(shaped, output::prependToEveryLine(library::fillUser(library::templateText(file)), head));
+    const qsizetype breaks = file.count('\n') + file.count('\r');
+    QVERIFY(shaped.size() <= library::filledSizeBound(file.size()) + (breaks + 1) * head.size());
+}
+
+// libFuzzer's dictionary for the template pipeline holds every tag of the table.
+void LibraryRules::fuzzDictionaryListsEveryTag() {
+    QFile dict(QStringLiteral(QUIPSTACK_FUZZ_DICT_DIR "/template_pipeline.dict"));
+    QVERIFY(dict.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = dict.readAll().split('\n');
+    for (const library::Placeholder& p : library::kPlaceholders) {
+        const QByteArray entry = '"' + QByteArray(p.tag.data(), qsizetype(p.tag.size())) + '"';
+        QVERIFY2(lines.contains(entry), entry.constData());
+    }
 }
 
 void LibraryRules::onePassShapingEqualsShapingTheText_data() {
