@@ -105,7 +105,6 @@ void ObjectListAndReader::headingClickNeverResorts() {
     QTest::mouseClick(w->LbObjet()->header()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
     QCOMPARE(w->LbObjet()->rowText(0), QStringLiteral("B"));
     QCOMPARE(w->LbObjet()->rowText(1), QStringLiteral("A"));
-    QVERIFY(w->LbObjet_SortColumn(0));
 }
 
 void ObjectListAndReader::selectingReadsShapesAndShows() {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
@@ -86,10 +87,18 @@ QAction* WColler::MnParam() const {
 void WColler::wireEvents() {
     connect(LbObjet(), &ui::ObjectListBox::change, this, &WColler::LbObjet_Change);
     connect(LbObjet(), &ui::ObjectListBox::doubleClick, this, &WColler::LbObjet_DoubleClick);
-    connect(LbObjet()->header(), &QHeaderView::sectionClicked, this, &WColler::LbObjet_SortColumn);
     connect(BtCopier(), &QPushButton::clicked, this, &WColler::BtCopier_Action);
-    for (int i = 0; i < output::kLevelCount; ++i)
-        connect(BtTAB(i), &QRadioButton::clicked, this, [this, i] { BtTAB_Action(i); });
+    // The chosen indentation and line ending are the window's state: each group says which member is on,
+    // by its id, also when the program sets one; a click by the user reshapes.
+    connect(c_.indentGroup, &QButtonGroup::idToggled, this, [this](int level, bool on) {
+        if (on)
+            indentLevel_ = level;
+    });
+    connect(c_.indentGroup, &QButtonGroup::idClicked, this, &WColler::BtTAB_Action);
+    connect(c_.endingGroup, &QButtonGroup::idToggled, this, [this](int ending, bool on) {
+        if (on)
+            lineEnding_ = output::LineEnding(ending);
+    });
     connect(BtPrefCar(), &QCheckBox::toggled, this, &WColler::BtPrefCar_Action);
     connect(ChPrefCar(), &QLineEdit::textChanged, this, &WColler::ChPrefCar_TextChange);
     connect(BtLangage(), &ui::PopupMenu::change, this, &WColler::BtLangage_Change);
@@ -222,10 +231,6 @@ void WColler::BtLangage_Change() {
     mAlimListeBox();
 }
 
-bool WColler::LbObjet_SortColumn(int) {
-    return true;
-}
-
 void WColler::mAlimListeBox() {
     const int category = BtCategorie()->listIndex();
     const int language = BtLangage()->listIndex();
@@ -266,15 +271,7 @@ bool WColler::mLectureGabarit(const QString& name) {
 }
 
 QString WColler::shapingHead() const {
-    int level = 0; // the last member that is on
-    for (int i = 0; i < output::kLevelCount; ++i)
-        if (BtTAB(i)->isChecked())
-            level = i;
-    return output::lineHead(level, BtPrefCar()->isChecked(), ChPrefCar()->text());
-}
-
-QString WColler::mPaletAjouteTexte(const QString& text) const {
-    return output::prependToEveryLine(text, shapingHead());
+    return output::lineHead(indentLevel_, BtPrefCar()->isChecked(), ChPrefCar()->text());
 }
 
 void WColler::LbObjet_Change() {
@@ -295,7 +292,8 @@ void WColler::reshape() {
         ChDisplay()->clear();
 }
 
-void WColler::BtTAB_Action(int) {
+void WColler::BtTAB_Action(int level) {
+    indentLevel_ = level;
     reshape();
 }
 void WColler::BtPrefCar_Action() {
@@ -313,10 +311,7 @@ void WColler::mCopier() {
 
 void WColler::copyToClipboard(bool merge) {
     const QString former = platform::clipboardText().value_or(QString());
-    const output::LineEnding ending = BtCRLF()->isChecked() ? output::LineEnding::CRLF
-                                      : BtLF()->isChecked() ? output::LineEnding::LF
-                                                            : output::LineEnding::CR;
-    platform::setClipboardText(output::clipboardTextFor(pTEXTEACOLLER, ending, merge, former));
+    platform::setClipboardText(output::clipboardTextFor(pTEXTEACOLLER, lineEnding_, merge, former));
 }
 
 void WColler::BtCopier_Action() {

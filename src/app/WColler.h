@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include "output/Choices.h"
 #include "ui/MainWindowLayout.h"
 
 class QAction;
@@ -40,7 +41,6 @@ public:
     // BtCopier disabled) when it cannot be read.
     bool mLectureGabarit(const QString& name);
     void mAlimListeBox();
-    QString mPaletAjouteTexte(const QString& text) const;
     void mCopier();
     void mAlimListeCategorie();
     void mAlimLangage();
@@ -73,7 +73,6 @@ public:
     void LbObjet_Open();
     void LbObjet_Change();
     void LbObjet_DoubleClick();
-    bool LbObjet_SortColumn(int column);
     void BtCopier_Action();
     void BtTAB_Action(int index);
     void BtPrefCar_Action();
@@ -101,6 +100,10 @@ private:
     QString shapingHead() const;
     store::Library library() const;
     bool isFrontWindow() const;
+
+    // The chosen indentation level and line ending, kept as the button groups report them.
+    int indentLevel_ = 0;
+    output::LineEnding lineEnding_ = output::LineEnding::CRLF;
 
     ui::MenuBar1* menuBar_;
     ui::LockedArea* area_;

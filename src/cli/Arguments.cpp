@@ -59,19 +59,18 @@ QString apply(const GivenOption& option, Request& request) {
             return c >= u'0' && c <= u'9';
         });
         if (!ok || !digitsOnly || level >= output::kLevelCount)
-            return QStringLiteral("--indent takes a level from 0 to 7, not ") + quoted(value);
+            return QStringLiteral("--indent takes a level from 0 to %1, not ").arg(output::kLevelCount - 1) +
+                   quoted(value);
         request.indentLevel = level;
     } else if (name == QLatin1String("--prefix")) {
         request.prefix = value;
     } else if (name == QLatin1String("--eol")) {
-        if (value.compare(QLatin1String("cr"), Qt::CaseInsensitive) == 0)
-            request.lineEnding = output::LineEnding::CR;
-        else if (value.compare(QLatin1String("crlf"), Qt::CaseInsensitive) == 0)
-            request.lineEnding = output::LineEnding::CRLF;
-        else if (value.compare(QLatin1String("lf"), Qt::CaseInsensitive) == 0)
-            request.lineEnding = output::LineEnding::LF;
-        else
-            return QStringLiteral("--eol takes cr, crlf or lf, not ") + quoted(value);
+        const std::optional<output::LineEnding> ending = output::lineEndingNamed(value);
+        if (!ending)
+            return QStringLiteral("--eol takes %1, not ")
+                       .arg(output::lineEndingNames(QLatin1String(", "), QLatin1String(" or "))) +
+                   quoted(value);
+        request.lineEnding = *ending;
     } else if (name == QLatin1String("--merge")) {
         request.mergeText = value;
     }
@@ -208,7 +207,7 @@ QString helpText(const QString& defaultLibrary) {
     return QStringLiteral(
                "Usage: quipstack list [CATEGORY[/LANGUAGE]] [--no-separators] [--library DIR]\n"
                "       quipstack print CATEGORY/LANGUAGE/OBJECT [--indent N] [--prefix TEXT]\n"
-               "                       [--eol cr|crlf|lf] [--merge TEXT|-] [--library DIR]\n"
+               "                       [--eol %2] [--merge TEXT|-] [--library DIR]\n"
                "       quipstack            (no argument) opens the window\n"
                "\n"
                "Reads the snippet library from a terminal; no display is needed.\n"
@@ -227,9 +226,9 @@ QString helpText(const QString& defaultLibrary) {
                "Options:\n"
                "  --library DIR     the library folder (default: %1)\n"
                "  --no-separators   list: leave the separator rows out\n"
-               "  --indent N        print: indent every line by 3 x N spaces, N from 0 to 7 (default 0)\n"
+               "  --indent N        print: indent every line by %3 x N spaces, N from 0 to %4 (default 0)\n"
                "  --prefix TEXT     print: put TEXT in front of every line, before the indentation\n"
-               "  --eol cr|crlf|lf  print: the line ending (default lf here; the window starts on CR)\n"
+               "  --eol %2  print: the line ending (default lf here; the window starts on CR)\n"
                "  --merge TEXT      print: the \"Copier + pp\" mode: TEXT takes the place of every\n"
                "                    <Recup /> (without it, every <Recup /> is removed)\n"
                "  --merge -         the same with standard input, read as UTF-8 and put in as it is\n"
@@ -239,7 +238,8 @@ QString helpText(const QString& defaultLibrary) {
                "Exit status: 0 done, 1 output not written, 2 bad command or option,\n"
                "3 unknown category, language or object, 4 template not readable,\n"
                "5 library folder missing.\n")
-        .arg(defaultLibrary);
+        .arg(defaultLibrary, output::lineEndingNames(QLatin1String("|"), QLatin1String("|")),
+             QString::number(output::kIndentStep), QString::number(output::kLevelCount - 1));
 }
 
 } // namespace cli

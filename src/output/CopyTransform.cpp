@@ -26,9 +26,7 @@ QString clipboardTextFor(const QString& shapedText, LineEnding ending, bool merg
                          const QString& formerText) {
     // One pass does it all: a placeholder holds no line break, so converting the line breaks first or
     // replacing the placeholders first finds the same placeholders, and text put in is never searched.
-    const QStringView eol = ending == LineEnding::CR     ? QStringView(u"\r")
-                            : ending == LineEnding::CRLF ? QStringView(u"\r\n")
-                                                         : QStringView(u"\n");
+    const QLatin1String eol = lineEndingChoice(ending).bytes;
     const QStringView insert = merge ? QStringView(formerText) : QStringView();
 
     QString out;

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-namespace output {
+#include "output/Choices.h"
 
-enum class LineEnding { CR, CRLF, LF };
+namespace output {
 
 inline const QString kPlainCaption = QStringLiteral("Copier");
 inline const QString kMergeCaption = QStringLiteral("Copier + pp");
