@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include "platform/TextFiles.h"
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
+#include "store/Library.h"
 #include "ui/ColumnRuler.h"
 #include "ui/Controls.h"
 #include "ui/MenuBar1.h"
@@ -85,10 +87,18 @@ QAction* WColler::MnParam() const {
 void WColler::wireEvents() {
     connect(LbObjet(), &ui::ObjectListBox::change, this, &WColler::LbObjet_Change);
     connect(LbObjet(), &ui::ObjectListBox::doubleClick, this, &WColler::LbObjet_DoubleClick);
-    connect(LbObjet()->header(), &QHeaderView::sectionClicked, this, &WColler::LbObjet_SortColumn);
     connect(BtCopier(), &QPushButton::clicked, this, &WColler::BtCopier_Action);
-    for (int i = 0; i < output::kLevelCount; ++i)
-        connect(BtTAB(i), &QRadioButton::clicked, this, [this, i] { BtTAB_Action(i); });
+    // The chosen indentation and line ending are the window's state: each group says which member is on,
+    // by its id, also when the program sets one; a click by the user reshapes.
+    connect(c_.indentGroup, &QButtonGroup::idToggled, this, [this](int level, bool on) {
+        if (on)
+            indentLevel_ = level;
+    });
+    connect(c_.indentGroup, &QButtonGroup::idClicked, this, &WColler::BtTAB_Action);
+    connect(c_.endingGroup, &QButtonGroup::idToggled, this, [this](int ending, bool on) {
+        if (on)
+            lineEnding_ = output::LineEnding(ending);
+    });
     connect(BtPrefCar(), &QCheckBox::toggled, this, &WColler::BtPrefCar_Action);
     connect(ChPrefCar(), &QLineEdit::textChanged, this, &WColler::ChPrefCar_TextChange);
     connect(BtLangage(), &ui::PopupMenu::change, this, &WColler::BtLangage_Change);
@@ -127,12 +137,8 @@ void WColler::closeEvent(QCloseEvent* event) {
 
 // ---- Library folders and selectors
 
-QString WColler::libraryRoot() const {
-    return platform::childPath(platform::applicationFolder(), library::kLibraryFolderName);
-}
-
-QString WColler::languageFolder() const {
-    return platform::childPath(platform::childPath(libraryRoot(), pCategorie), pLangage);
+store::Library WColler::library() const {
+    return store::Library(store::defaultLibraryRoot());
 }
 
 namespace {
@@ -143,10 +149,8 @@ void addRows(ui::PopupMenu* popup, const QStringList& names) {
 } // namespace
 
 void WColler::mAlimListeCategorie() {
-    const QString root = libraryRoot();
-    if (!platform::exists(root))
-        platform::createFolder(root);
-    if (!platform::exists(root)) {
+    const store::Library lib = library();
+    if (!lib.prepareRoot()) {
         BtCategorie()->deleteAllRows();
         BtLangage()->deleteAllRows();
         LbObjet()->deleteAllRows();
@@ -157,8 +161,7 @@ void WColler::mAlimListeCategorie() {
     BtCategorie()->deleteAllRows();
     BtLangage()->deleteAllRows();
     pCategorie.clear();
-    const library::SelectorRows rows = library::selectorRows(
-        platform::folderEntries(root), library::SelectorLevel::Category, pInitCat, true);
+    const library::SelectorRows rows = lib.categories(pInitCat, true);
     addRows(BtCategorie(), rows.names);
     if (!rows.names.isEmpty())
         pCategorie = rows.names.first();
@@ -185,15 +188,13 @@ void WColler::mAlimLangage() {
     pCategorie = BtCategorie()->rowText(selected);
     tMargCobol()->setVisible(library::wantsCobolRuler(pCategorie));
 
-    const QString category = platform::childPath(libraryRoot(), pCategorie);
-    if (!platform::exists(category))
-        platform::createFolder(category);
+    const store::Library lib = library();
+    lib.prepareCategory(pCategorie);
 
     BtLangage()->setListIndex(-1);
     BtLangage()->deleteAllRows();
     pLangage.clear();
-    const library::SelectorRows rows = library::selectorRows(
-        platform::folderEntries(category), library::SelectorLevel::Language, pInitLang, pInitCat.isEmpty());
+    const library::SelectorRows rows = lib.languages(pCategorie, pInitLang, pInitCat.isEmpty());
     addRows(BtLangage(), rows.names);
     if (!rows.names.isEmpty())
         pLangage = rows.names.first();
@@ -230,10 +231,6 @@ void WColler::BtLangage_Change() {
     mAlimListeBox();
 }
 
-bool WColler::LbObjet_SortColumn(int) {
-    return true;
-}
-
 void WColler::mAlimListeBox() {
     const int category = BtCategorie()->listIndex();
     const int language = BtLangage()->listIndex();
@@ -244,57 +241,43 @@ void WColler::mAlimListeBox() {
     }
     pCategorie = BtCategorie()->rowText(category);
     pLangage = BtLangage()->rowText(language);
-    const QString root = libraryRoot();
     LbObjet()->deleteAllRows();
     LbObjet()->setHeading(QString());
-    if (!platform::isFolder(root) || pCategorie.isEmpty())
-        return;
-    const QString folder = languageFolder();
-    if (!platform::isFolder(folder) || !library::listsObjects(pLangage))
+    const store::ObjectListing listing = library().objects(pCategorie, pLangage);
+    if (!listing.listed)
         return;
     LbObjet()->setHeading(pCategorie + QLatin1String(" - ") + pLangage);
-    LbObjet()->addRows(library::objectRows(platform::folderEntryNames(folder)));
+    LbObjet()->addRows(listing.rows);
 }
 
 // ---- Template reader and shaping
 
-void WColler::mLectureGabarit(const QString& name) {
+bool WColler::mLectureGabarit(const QString& name) {
     setWindowTitle(longVersionText());
-    const QString folder = languageFolder();
-    if (!platform::exists(folder)) {
-        platform::showMessage(this, QStringLiteral("Gabarit non trouvé !"));
-        return;
+    const store::TemplateRead read = library().read(pCategorie, pLangage, name, shapingHead());
+    if (!read.ok()) {
+        if (read.failure == store::ReadFailure::NoLanguageFolder)
+            platform::showMessage(this, QStringLiteral("Gabarit non trouvé !"));
+        // Nothing of an earlier template may stay ready to paste: the display says why instead.
+        pTEXTEACOLLER.clear();
+        ChDisplay()->showText(store::readFailureText(read.failure));
+        BtCopier()->setEnabled(false);
+        return false;
     }
-    if (name.isEmpty() || !library::isReadableTemplateName(name))
-        return;
-    const std::optional<QByteArray> bytes =
-        platform::readWholeFile(platform::childPath(folder, name), library::kTemplateSizeLimit);
-    if (!bytes)
-        return;
-    // Decoding, filling and shaping (mPaletAjouteTexte's rule) run as one pass over the file's bytes.
-    const library::ShapedTemplate text = library::shapeTemplate(*bytes, shapingHead());
-    pTEXTEACOLLER = text.toPaste;
-    ChDisplay()->showText(library::withRecupShown(text.shaped));
+    pTEXTEACOLLER = read.text.toPaste;
+    ChDisplay()->showText(library::withRecupShown(read.text.shaped));
     setWindowTitle(library::windowTitleAfterReading(longVersionText(), name));
+    return true;
 }
 
 QString WColler::shapingHead() const {
-    int level = 0; // the last member that is on
-    for (int i = 0; i < output::kLevelCount; ++i)
-        if (BtTAB(i)->isChecked())
-            level = i;
-    return output::lineHead(level, BtPrefCar()->isChecked(), ChPrefCar()->text());
-}
-
-QString WColler::mPaletAjouteTexte(const QString& text) const {
-    return output::prependToEveryLine(text, shapingHead());
+    return output::lineHead(indentLevel_, BtPrefCar()->isChecked(), ChPrefCar()->text());
 }
 
 void WColler::LbObjet_Change() {
     const int row = LbObjet()->listIndex();
     if (row > -1) {
-        mLectureGabarit(LbObjet()->rowFileName(row));
-        BtCopier()->setEnabled(true);
+        BtCopier()->setEnabled(mLectureGabarit(LbObjet()->rowFileName(row)));
     } else {
         ChDisplay()->clear();
         BtCopier()->setEnabled(false);
@@ -304,12 +287,13 @@ void WColler::LbObjet_Change() {
 void WColler::reshape() {
     const int row = LbObjet()->listIndex();
     if (row > -1)
-        mLectureGabarit(LbObjet()->rowFileName(row));
+        BtCopier()->setEnabled(mLectureGabarit(LbObjet()->rowFileName(row)));
     else
         ChDisplay()->clear();
 }
 
-void WColler::BtTAB_Action(int) {
+void WColler::BtTAB_Action(int level) {
+    indentLevel_ = level;
     reshape();
 }
 void WColler::BtPrefCar_Action() {
@@ -331,10 +315,7 @@ void WColler::copyToClipboard(bool merge) {
     // placeholders are removed, as for an empty clipboard.
     constexpr int kFormerTextTimeoutMs = 2000;
     const QString former = merge ? platform::clipboardTextWithin(kFormerTextTimeoutMs).text : QString();
-    const output::LineEnding ending = BtCRLF()->isChecked() ? output::LineEnding::CRLF
-                                      : BtLF()->isChecked() ? output::LineEnding::LF
-                                                            : output::LineEnding::CR;
-    platform::setClipboardText(output::clipboardTextFor(pTEXTEACOLLER, ending, merge, former));
+    platform::setClipboardText(output::clipboardTextFor(pTEXTEACOLLER, lineEnding_, merge, former));
 }
 
 void WColler::BtCopier_Action() {
@@ -343,10 +324,14 @@ void WColler::BtCopier_Action() {
 
 void WColler::LbObjet_DoubleClick() {
     const int row = LbObjet()->listIndex();
-    if (row > -1)
-        mLectureGabarit(LbObjet()->rowFileName(row));
-    else
+    if (row > -1) {
+        const bool read = mLectureGabarit(LbObjet()->rowFileName(row));
+        BtCopier()->setEnabled(read);
+        if (!read)
+            return; // a template that cannot be read copies nothing
+    } else {
         ChDisplay()->clear();
+    }
     mCopier();
 }
 

@@ -2,9 +2,14 @@
 
 #include <QMainWindow>
 
+#include "output/Choices.h"
 #include "ui/MainWindowLayout.h"
 
 class QAction;
+
+namespace store {
+class Library;
+}
 
 namespace ui {
 class MenuBar1;
@@ -32,9 +37,10 @@ public:
     QString pInitLang;
     QString pInitCar;
 
-    void mLectureGabarit(const QString& name);
+    // Reads and shows one template of the listed language; false (display saying why, nothing to paste,
+    // BtCopier disabled) when it cannot be read.
+    bool mLectureGabarit(const QString& name);
     void mAlimListeBox();
-    QString mPaletAjouteTexte(const QString& text) const;
     void mCopier();
     void mAlimListeCategorie();
     void mAlimLangage();
@@ -67,7 +73,6 @@ public:
     void LbObjet_Open();
     void LbObjet_Change();
     void LbObjet_DoubleClick();
-    bool LbObjet_SortColumn(int column);
     void BtCopier_Action();
     void BtTAB_Action(int index);
     void BtPrefCar_Action();
@@ -93,9 +98,12 @@ private:
     void reshape();
     void copyToClipboard(bool merge);
     QString shapingHead() const;
-    QString libraryRoot() const;
-    QString languageFolder() const;
+    store::Library library() const;
     bool isFrontWindow() const;
+
+    // The chosen indentation level and line ending, kept as the button groups report them.
+    int indentLevel_ = 0;
+    output::LineEnding lineEnding_ = output::LineEnding::CRLF;
 
     ui::MenuBar1* menuBar_;
     ui::LockedArea* area_;

@@ -64,10 +64,10 @@ QString apply(const OptionRule& rule, const QString& value, Request& request) {
     } else if (name == QLatin1String("prefix")) {
         request.prefix = value;
     } else if (name == QLatin1String("eol")) {
-        const std::optional<output::LineEnding> ending = lineEndingNamed(value);
+        const std::optional<output::LineEnding> ending = output::lineEndingNamed(value);
         if (!ending)
             return QStringLiteral("--eol takes %1, not ")
-                       .arg(lineEndingNames(QStringLiteral(", "), QStringLiteral(" or "))) +
+                       .arg(output::lineEndingNames(QLatin1String(", "), QLatin1String(" or "))) +
                    quoted(value);
         request.lineEnding = *ending;
     } else if (name == QLatin1String("merge")) {
@@ -244,7 +244,7 @@ Parsed parseArguments(const QStringList& words) {
 }
 
 QString helpText(const QString& defaultLibrary) {
-    const QString endings = lineEndingNames(QStringLiteral("|"), QStringLiteral("|"));
+    const QString endings = output::lineEndingNames(QLatin1String("|"), QLatin1String("|"));
     return QStringLiteral(
                "Usage: quipstack list [CATEGORY[/LANGUAGE]] [--no-separators] [--library DIR]\n"
                "       quipstack print CATEGORY/LANGUAGE/OBJECT [--indent N] [--prefix TEXT]\n"
@@ -268,7 +268,7 @@ QString helpText(const QString& defaultLibrary) {
                "Options:\n"
                "  --library DIR     the library folder (default: %1)\n"
                "  --no-separators   list: leave the separator rows out\n"
-               "  --indent N        print: indent every line by 3 x N spaces, N from 0 to %3 (default 0)\n"
+               "  --indent N        print: indent every line by %3 x N spaces, N from 0 to %4 (default 0)\n"
                "  --prefix TEXT     print: put TEXT in front of every line, before the indentation\n"
                "  --eol %2  print: the line ending (default lf here; the window starts on CR)\n"
                "  --merge TEXT      print: the \"Copier + pp\" mode: TEXT takes the place of every\n"
@@ -284,7 +284,8 @@ QString helpText(const QString& defaultLibrary) {
                "3 unknown category, language or object, 4 template not readable,\n"
                "5 library folder missing, 6 standard input over 32 MiB or unreadable (--merge -),\n"
                "7 no display for the window.\n")
-        .arg(defaultLibrary, endings, QString::number(highestIndentLevel()));
+        .arg(defaultLibrary, endings, QString::number(output::kIndentStep),
+             QString::number(highestIndentLevel()));
 }
 
 } // namespace cli

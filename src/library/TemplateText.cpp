@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include "library/ObjectNames.h"
+#include "library/Placeholders.h"
 #include "library/TemplateEncoding.h"
 #include "library/TextReplace.h"
 #include "library/Windows1252.h"
@@ -13,33 +14,60 @@
 namespace library {
 
 QString fillUser(QString text) {
-    return replaceAllIgnoringCase(std::move(text), kUserPlaceholder, kUserValue);
+    for (const Placeholder& p : kPlaceholders)
+        if (p.when == FilledWhen::Reading)
+            text =
+                replaceAllIgnoringCase(std::move(text), latin1(p.tag), QString::fromLatin1(latin1(p.value)));
+    return text;
 }
 
 QString withRecupShown(QString text) {
-    return replaceAllIgnoringCase(std::move(text), kRecupPlaceholder, kRecupShownAs);
+    for (const Placeholder& p : kPlaceholders)
+        if (p.when == FilledWhen::Copying)
+            text = replaceAllIgnoringCase(std::move(text), latin1(p.tag),
+                                          QString::fromLatin1(latin1(p.shownAs)));
+    return text;
 }
 
 namespace {
 
-// "<User>" in any letter case, read on the file's bytes; gives the length matched, or 0. No byte of code
-// page 1252 other than these ASCII letters folds to u, s, e or r, so this finds exactly what a
-// case-insensitive search of the text finds. In UTF-8 one character more does: the long s (U+017F, bytes
-// C5 BF) folds to s.
-template <bool Utf8> qsizetype userPlaceholderAt(const unsigned char* at, const unsigned char* end) {
-    static constexpr char kLower[] = "<user>";
+// `tag` in any letter case, read on the file's bytes; gives the number of bytes matched, or 0. No byte of
+// code page 1252 other than the ASCII letters folds to an ASCII letter, so this finds exactly what a
+// case-insensitive search of the text finds. In UTF-8 two characters more do: the long s (U+017F, bytes
+// C5 BF) folds to s, the Kelvin sign (U+212A, bytes E2 84 AA) to k.
+template <bool Utf8>
+qsizetype tagAt(std::string_view tag, const unsigned char* at, const unsigned char* end) {
     const unsigned char* p = at;
-    for (int i = 0; i < 6; ++i, ++p) {
+    for (const char t : tag) {
+        const auto lower = static_cast<unsigned char>(t >= 'A' && t <= 'Z' ? t | 0x20 : t);
         if (p == end)
             return 0;
-        if (Utf8 && kLower[i] == 's' && *p == 0xC5 && end - p >= 2 && p[1] == 0xBF) {
-            ++p;
+        if (Utf8 && lower == 's' && *p == 0xC5 && end - p >= 2 && p[1] == 0xBF) {
+            p += 2;
             continue;
         }
-        if ((*p >= 'A' && *p <= 'Z' ? *p | 0x20 : *p) != kLower[i])
+        if (Utf8 && lower == 'k' && *p == 0xE2 && end - p >= 3 && p[1] == 0x84 && p[2] == 0xAA) {
+            p += 3;
+            continue;
+        }
+        if ((*p >= 'A' && *p <= 'Z' ? *p | 0x20 : *p) != lower)
             return 0;
+        ++p;
     }
     return p - at;
+}
+
+// The placeholder filled at reading whose tag begins at `at`, with the bytes it takes; nullptr when none.
+template <bool Utf8>
+const Placeholder* readingTagAt(const unsigned char* at, const unsigned char* end, qsizetype& matched) {
+    for (const Placeholder& p : kPlaceholders) {
+        if (p.when != FilledWhen::Reading)
+            continue;
+        matched = tagAt<Utf8>(p.tag, at, end);
+        if (matched > 0)
+            return &p;
+    }
+    return nullptr;
 }
 
 struct StopTable {
@@ -67,9 +95,10 @@ inline bool eightPlainAsciiBytes(const unsigned char* at) {
 
 namespace {
 
-// Decodes, brings line breaks to CR, fills "<User>" and, with a non-empty head, puts the head in front of
-// every line: one pass over the file's bytes into one buffer. In UTF-8 the runs of non-ASCII bytes go to
-// Qt's decoder whole; none of the bytes this loop looks for (CR, LF, "<") can occur inside such a run.
+// Decodes, brings line breaks to CR, fills the placeholders filled at reading and, with a non-empty head,
+// puts the head in front of every line: one pass over the file's bytes into one buffer. In UTF-8 the runs of
+// non-ASCII bytes go to Qt's decoder whole; none of the bytes this loop looks for (CR, LF, "<") can occur
+// inside such a run.
 template <bool Utf8> QString decodeFillAndPrefix(QByteArrayView fileBytes, QStringView head) {
     const auto* in = reinterpret_cast<const unsigned char*>(fileBytes.data());
     const auto* const end = in + fileBytes.size();
@@ -79,9 +108,8 @@ template <bool Utf8> QString decodeFillAndPrefix(QByteArrayView fileBytes, QStri
     if (!head.isEmpty())
         for (const auto* b = in; b < end; ++b)
             breaks += (*b == '\r') | (*b == '\n');
-    // "U19xxx" is as long as "<User>", and UTF-8 never gives more UTF-16 units than it has bytes (one
-    // replacement character at most a byte): the text never outgrows the file plus its heads.
-    QString text(fileBytes.size() + (breaks + 1) * head.size(), Qt::Uninitialized);
+    // The placeholder table bounds what filling adds (filledSizeBound); the heads come on top.
+    QString text(filledSizeBound(fileBytes.size()) + (breaks + 1) * head.size(), Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(text.data());
     const auto putHead = [&out, head] {
         if (head.isEmpty())
@@ -122,9 +150,9 @@ template <bool Utf8> QString decodeFillAndPrefix(QByteArrayView fileBytes, QStri
             *out++ = u'\r';
             in += (*in == '\r' && in + 1 < end && in[1] == '\n') ? 2 : 1;
             putHead();
-        } else if (const qsizetype matched = userPlaceholderAt<Utf8>(in, end)) {
-            for (const QChar c : kUserValue)
-                *out++ = c.unicode();
+        } else if (qsizetype matched = 0; const Placeholder* tag = readingTagAt<Utf8>(in, end, matched)) {
+            for (const char c : tag->value)
+                *out++ = char16_t(static_cast<unsigned char>(c));
             in += matched;
         } else {
             *out++ = u'<';
@@ -159,8 +187,7 @@ QString fillUserAfterShaping(QString shaped, QStringView head) {
 }
 
 bool isReadableTemplateName(const QString& name) {
-    return name.startsWith(u'F', Qt::CaseInsensitive) &&
-           name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+    return nameRefusal(name).isEmpty();
 }
 
 QString windowTitleAfterReading(const QString& longVersion, const QString& name) {

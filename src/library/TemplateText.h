@@ -4,17 +4,13 @@
 #include <QString>
 
 // The template file format: Windows-1252 or UTF-8 text (TemplateEncoding.h), any mix of CR LF, LF and CR
-// line breaks, and two placeholders matched in any letter case.
+// line breaks, and the placeholders of library/Placeholders.h matched in any letter case.
 namespace library {
 
-inline constexpr QLatin1String kUserPlaceholder("<User>");
-inline const QString kUserValue = QStringLiteral("U19xxx");
-inline constexpr QLatin1String kRecupPlaceholder("<Recup />");
-inline const QString kRecupShownAs = QStringLiteral("????");
-
+// Every placeholder filled at reading (library/Placeholders.h) replaced by its value.
 QString fillUser(QString text);
 
-// What the display shows of a shaped text: the merge placeholder made visible.
+// What the display shows of a shaped text: each placeholder filled at copy time shown as its `shownAs`.
 QString withRecupShown(QString text);
 
 // Decoded, line breaks brought to single CRs (the window's convention), "<User>" filled: the text

@@ -1,6 +1,22 @@
 #include "output/CopyTransform.h"
 
+#include "library/Placeholders.h"
+
 namespace output {
+
+namespace {
+// The length of the placeholder filled at copy time that `text` begins with (any letter case), or 0.
+qsizetype copyTagAt(QStringView text) {
+    for (const library::Placeholder& p : library::kPlaceholders) {
+        if (p.when != library::FilledWhen::Copying)
+            continue;
+        const QLatin1String tag = library::latin1(p.tag);
+        if (text.left(tag.size()).compare(tag, Qt::CaseInsensitive) == 0)
+            return tag.size();
+    }
+    return 0;
+}
+} // namespace
 
 bool isMergeCaption(const QString& caption) {
     return caption.compare(kPlainCaption, Qt::CaseInsensitive) != 0;
@@ -10,9 +26,7 @@ QString clipboardTextFor(const QString& shapedText, LineEnding ending, bool merg
                          const QString& formerText) {
     // One pass does it all: a placeholder holds no line break, so converting the line breaks first or
     // replacing the placeholders first finds the same placeholders, and text put in is never searched.
-    const QStringView eol = ending == LineEnding::CR     ? QStringView(u"\r")
-                            : ending == LineEnding::CRLF ? QStringView(u"\r\n")
-                                                         : QStringView(u"\n");
+    const QLatin1String eol = lineEndingChoice(ending).bytes;
     const QStringView insert = merge ? QStringView(formerText) : QStringView();
 
     QString out;
@@ -33,10 +47,9 @@ QString clipboardTextFor(const QString& shapedText, LineEnding ending, bool merg
         } else if (c == u'\n') {
             out += eol;
             ++p;
-        } else if (QStringView(p, qMin<qsizetype>(kMergePlaceholder.size(), end - p))
-                       .compare(kMergePlaceholder, Qt::CaseInsensitive) == 0) {
+        } else if (const qsizetype length = copyTagAt(QStringView(p, end - p))) {
             out += insert;
-            p += kMergePlaceholder.size();
+            p += length;
         } else {
             out += *p++;
         }

@@ -2,10 +2,9 @@
 
 #include <QString>
 
-namespace output {
+#include "output/Choices.h"
 
-inline constexpr int kIndentStep = 3;
-inline constexpr int kLevelCount = 8;
+namespace output {
 
 // Every line (the first, empty ones, and the empty last line after a final CR) gets the prefix, when on,
 // then 3 x level spaces, then its own text. Line breaks are single CRs on both sides.

@@ -153,7 +153,8 @@ QString temporaryFileName(const QString& fileName) {
     return fileName + kTemporaryTag + hostTag() + u'-' + QString::number(::getpid()) + kTemporaryEnd;
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& content) {
+bool writeWholeFile(const QString& path, const QByteArray& content,
+                    const std::function<bool()>& beforeReplace) {
     const std::optional<QByteArray> target = finalEntry(QFile::encodeName(path));
     if (!target)
         return false;
@@ -182,7 +183,9 @@ bool writeWholeFile(const QString& path, const QByteArray& content) {
     const bool written = (!exists || ::fchmod(file.get(), status.st_mode & 07777) == 0) &&
                          writeAll(file.get(), content) && ::fsync(file.get()) == 0;
     // A failure at any step (a full disk) drops the new file: the previous one stays whole.
-    if (!file.close() || !written || ::rename(temporary.constData(), target->constData()) != 0) {
+    // The caller's last check (the file unchanged since it was read) runs once the new content is whole.
+    if (!file.close() || !written || (beforeReplace && !beforeReplace()) ||
+        ::rename(temporary.constData(), target->constData()) != 0) {
         ::unlink(temporary.constData());
         return false;
     }

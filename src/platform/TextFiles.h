@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QString>
@@ -16,8 +17,11 @@ std::optional<QByteArray> readWholeFile(const QString& path, qint64 sizeLimit = 
 // Replaces the file in one step: a crash or a full disk leaves the previous file whole. A symbolic link
 // is written through only when it leads to a regular file or to nothing; a link to a device, a FIFO, a
 // socket or a folder (and such an entry itself) is left alone and nothing is written. The new content is
-// first written to temporaryFileName() beside the file it replaces.
-bool writeWholeFile(const QString& path, const QByteArray& content);
+// first written to temporaryFileName() beside the file it replaces. `beforeReplace`, when given, runs after
+// the new content is written in full and just before it replaces the file: false keeps the file as it was
+// (and gives false).
+bool writeWholeFile(const QString& path, const QByteArray& content,
+                    const std::function<bool()>& beforeReplace = {});
 
 // The temporary name the write of `fileName` uses in this process: "<fileName>.quipstack-<host>-<pid>.tmp".
 QString temporaryFileName(const QString& fileName);

@@ -1,5 +1,7 @@
 #include "ui/ControlDescriptions.h"
 
+#include <QButtonGroup>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -34,7 +36,7 @@ void describeControls(const WCollerControls& c) {
     describe(c.GroupBox1, QStringLiteral("Indentation et préfixe"),
              QStringLiteral("Décalage et caractères ajoutés au début de chaque ligne"));
     for (int i = 0; i < int(c.BtTAB.size()); ++i) {
-        const int spaces = 3 * i;
+        const int spaces = output::kIndentStep * i;
         describe(c.BtTAB[i],
                  spaces < 2 ? QStringLiteral("Indentation : %1 espace").arg(spaces)
                             : QStringLiteral("Indentation : %1 espaces").arg(spaces),
@@ -45,9 +47,9 @@ void describeControls(const WCollerControls& c) {
     describe(c.ChPrefCar, QStringLiteral("Caractères de préfixe"),
              QStringLiteral("Caractères ajoutés au début de chaque ligne quand le préfixe est coché"));
     describe(c.GroupBox2, QStringLiteral("Fin de ligne"), QStringLiteral("Fin de ligne du texte copié"));
-    describe(c.BtCR, QString(), QStringLiteral("Fin de ligne CR à la copie"));
-    describe(c.BtCRLF, QString(), QStringLiteral("Fin de ligne CR+LF à la copie"));
-    describe(c.BtLF, QString(), QStringLiteral("Fin de ligne LF à la copie"));
+    for (const output::LineEndingChoice& ending : output::kLineEndings)
+        describe(c.endingGroup->button(int(ending.value)), QString(),
+                 QStringLiteral("Fin de ligne %1 à la copie").arg(ending.caption));
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/MainWindowLayout.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -105,10 +106,12 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     c.GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     area->place(c.GroupBox1, {20, 424, 332, 36}, LockLeft | LockBottom);
 
-    for (int i = 7; i >= 0; --i) {
+    c.indentGroup = new QButtonGroup(c.GroupBox1);
+    for (int i = output::kLevelCount - 1; i >= 0; --i) {
         auto* member = inBox(new BtTAB(i, c.GroupBox1), {75 + 22 * i, 7, 21, 20});
         member->setObjectName(QStringLiteral("BtTAB%1").arg(i));
         c.BtTAB[i] = member;
+        c.indentGroup->addButton(member, i);
     }
     c.BtTAB[0]->setChecked(true);
 
@@ -129,12 +132,21 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     c.GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     area->place(c.GroupBox2, {364, 424, 183, 36}, LockLeft | LockBottom);
 
-    c.BtCR = inBox(new QRadioButton(QStringLiteral("CR"), c.GroupBox2), {9, 7, 47, 20});
-    c.BtCR->setObjectName(QStringLiteral("BtCR"));
-    c.BtCRLF = inBox(new QRadioButton(QStringLiteral("CR+LF"), c.GroupBox2), {58, 7, 68, 20});
-    c.BtCRLF->setObjectName(QStringLiteral("BtCRLF"));
-    c.BtLF = inBox(new QRadioButton(QStringLiteral("LF"), c.GroupBox2), {130, 7, 47, 20});
-    c.BtLF->setObjectName(QStringLiteral("BtLF"));
+    // One button per line ending of the table, in its order, in these rectangles.
+    constexpr QRect kEndingRects[] = {{9, 7, 47, 20}, {58, 7, 68, 20}, {130, 7, 47, 20}};
+    static_assert(std::size(kEndingRects) == std::size(output::kLineEndings), "a rectangle per line ending");
+    c.endingGroup = new QButtonGroup(c.GroupBox2);
+    QList<QAbstractButton*> endingButtons;
+    for (qsizetype i = 0; i < qsizetype(std::size(output::kLineEndings)); ++i) {
+        const output::LineEndingChoice& ending = output::kLineEndings[i];
+        auto* button = inBox(new QRadioButton(QString(ending.caption), c.GroupBox2), kEndingRects[i]);
+        button->setObjectName(QLatin1String("Bt") + QString(ending.caption).remove(u'+'));
+        c.endingGroup->addButton(button, int(ending.value));
+        endingButtons.append(button);
+    }
+    c.BtCR = qobject_cast<QRadioButton*>(c.endingGroup->button(int(output::LineEnding::CR)));
+    c.BtCRLF = qobject_cast<QRadioButton*>(c.endingGroup->button(int(output::LineEnding::CRLF)));
+    c.BtLF = qobject_cast<QRadioButton*>(c.endingGroup->button(int(output::LineEnding::LF)));
     c.BtCRLF->setChecked(true);
 
     c.BtLangage = new PopupMenu(area);
@@ -145,15 +157,17 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     c.BtCategorie->setObjectName(QStringLiteral("BtCategorie"));
     area->place(c.BtCategorie, {20, 20, 213, 20}, 0);
 
-    const QList<QWidget*> keyboardOrder = {
-        c.LbObjet,   c.ChDisplay, c.BtCopier, c.BtTAB[7], c.BtTAB[6],  c.BtTAB[5],
-        c.BtTAB[4],  c.BtTAB[3],  c.BtTAB[2], c.BtTAB[1], c.BtTAB[0],  c.BtPrefCar,
-        c.ChPrefCar, c.BtCR,      c.BtCRLF,   c.BtLF,     c.BtLangage, c.BtCategorie,
+    QList<QWidget*> keyboardOrder = {
+        c.LbObjet,  c.ChDisplay, c.BtCopier, c.BtTAB[7], c.BtTAB[6],  c.BtTAB[5],  c.BtTAB[4],
+        c.BtTAB[3], c.BtTAB[2],  c.BtTAB[1], c.BtTAB[0], c.BtPrefCar, c.ChPrefCar,
     };
+    for (QAbstractButton* button : std::as_const(endingButtons))
+        keyboardOrder.append(button);
+    keyboardOrder += {c.BtLangage, c.BtCategorie};
     for (qsizetype i = 1; i < keyboardOrder.size(); ++i)
         QWidget::setTabOrder(keyboardOrder[i - 1], keyboardOrder[i]);
     keepCheckedMemberAsTabStop({c.BtTAB.cbegin(), c.BtTAB.cend()});
-    keepCheckedMemberAsTabStop({c.BtCR, c.BtCRLF, c.BtLF});
+    keepCheckedMemberAsTabStop(endingButtons);
     describeControls(c);
     return c;
 }

@@ -6,6 +6,9 @@
 #include <QSize>
 #include <QWidget>
 
+#include "output/Choices.h"
+
+class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -62,7 +65,7 @@ struct WCollerControls {
     TextDisplay* ChDisplay = nullptr;
     QPushButton* BtCopier = nullptr;
     QGroupBox* GroupBox1 = nullptr;
-    std::array<ui::BtTAB*, 8> BtTAB{};
+    std::array<ui::BtTAB*, output::kLevelCount> BtTAB{};
     QLabel* StaticText1 = nullptr;
     QCheckBox* BtPrefCar = nullptr;
     QLineEdit* ChPrefCar = nullptr;
@@ -70,6 +73,8 @@ struct WCollerControls {
     QRadioButton* BtCR = nullptr;
     QRadioButton* BtCRLF = nullptr;
     QRadioButton* BtLF = nullptr;
+    QButtonGroup* indentGroup = nullptr; // the BtTAB members, the id of each its level
+    QButtonGroup* endingGroup = nullptr; // one button per output::kLineEndings row, the id its LineEnding
     PopupMenu* BtLangage = nullptr;
     PopupMenu* BtCategorie = nullptr;
 };

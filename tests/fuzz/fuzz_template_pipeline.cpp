@@ -6,12 +6,26 @@
 #include <QStringDecoder>
 
 #include "FuzzCheck.h"
+#include "library/Placeholders.h"
 #include "library/TemplateText.h"
 #include "library/Windows1252.h"
 #include "output/CopyTransform.h"
 #include "output/Shaping.h"
 
 namespace {
+
+// Each placeholder of the table filled `when` replaced by `by(p)`, with Qt's own replace.
+template <typename By> QString plainFill(QString text, library::FilledWhen when, By by) {
+    for (const library::Placeholder& p : library::kPlaceholders)
+        if (p.when == when)
+            text.replace(library::latin1(p.tag), by(p), Qt::CaseInsensitive);
+    return text;
+}
+
+QString plainFillReading(const QString& text) {
+    return plainFill(text, library::FilledWhen::Reading,
+                     [](const library::Placeholder& p) { return QString(library::latin1(p.value)); });
+}
 
 // A mark makes the file UTF-8; so does valid UTF-8 with a byte above 0x7F; the rest is code page 1252.
 QString plainDecode(const QByteArray& bytes) {
@@ -30,7 +44,7 @@ QString plainTemplateText(const QByteArray& bytes) {
     QString text = plainDecode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
     text.replace(u'\n', u'\r');
-    return text.replace(QLatin1String("<User>"), QLatin1String("U19xxx"), Qt::CaseInsensitive);
+    return plainFillReading(text);
 }
 
 QString plainShape(QString text, int level, bool prefixOn, const QString& prefix) {
@@ -48,7 +62,8 @@ QString plainCopy(QString t, output::LineEnding ending, bool merge, const QStrin
         t.replace(QLatin1String("\r"), QLatin1String("\r\n"));
     if (ending == output::LineEnding::LF)
         t.replace(u'\r', u'\n');
-    return t.replace(QLatin1String("<recup />"), merge ? former : QString(), Qt::CaseInsensitive);
+    return plainFill(t, library::FilledWhen::Copying,
+                     [&](const library::Placeholder&) { return merge ? former : QString(); });
 }
 
 } // namespace
@@ -82,11 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(shaped == shapedByRule);
 
     const QString toCopy = library::fillUserAfterShaping(shaped, head);
-    FUZZ_CHECK(toCopy == QString(shaped).replace(QLatin1String("<User>"), QLatin1String("U19xxx"),
-                                                 Qt::CaseInsensitive));
-    FUZZ_CHECK(library::withRecupShown(shaped) == QString(shaped).replace(QLatin1String("<Recup />"),
-                                                                          QLatin1String("????"),
-                                                                          Qt::CaseInsensitive));
+    FUZZ_CHECK(toCopy == plainFillReading(shaped));
+    FUZZ_CHECK(library::withRecupShown(shaped) ==
+               plainFill(shaped, library::FilledWhen::Copying,
+                         [](const library::Placeholder& p) { return QString(library::latin1(p.shownAs)); }));
 
     FUZZ_CHECK(output::clipboardTextFor(toCopy, ending, merge, former) ==
                plainCopy(toCopy, ending, merge, former));

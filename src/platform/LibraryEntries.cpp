@@ -1,0 +1,27 @@
+#include "platform/LibraryEntries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+bool entryTaken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool renameEntry(const QString& from, const QString& to) {
+    return !from.isEmpty() && !to.isEmpty() && QDir().rename(from, to);
+}
+
+bool moveToTrash(const QString& path, QString* trashedAt) {
+    QString where;
+    if (!QFile::moveToTrash(path, &where))
+        return false;
+    if (trashedAt)
+        *trashedAt = where;
+    return true;
+}
+
+} // namespace platform
