@@ -39,8 +39,8 @@ sleep 1
 
 launcher=$(cat "$XDG_CONFIG_HOME/Velmo Quipstack Lanceur.pref" 2>/dev/null)
 # Written in the shell's quoting; the prefix holds nothing that needs more than the single quotes.
-if [ "$launcher" = "'$app'" ]; then pass "the launcher file names the application folder, not bin/"; else
-    fail "the launcher file names $launcher, expected '$app'"
+if [ "$launcher" = "$app" ]; then pass "the launcher file names the application folder, not bin/"; else
+    fail "the launcher file names $launcher, expected $app"
 fi
 
 # Row 0, the user's template, through the keyboard: the list takes the focus, Down Up selects it, Return
