@@ -72,7 +72,7 @@ void useInstalledPluginsOnly() {
         const bool userSet = qEnvironmentVariableIsSet("QT_PLUGIN_PATH");
         const QByteArray user = qgetenv("QT_PLUGIN_PATH");
         qputenv("QT_PLUGIN_PATH", QFile::encodeName(folder));
-        [[maybe_unused]] const QStringList computed = QCoreApplication::libraryPaths();
+        static_cast<void>(QCoreApplication::libraryPaths()); // computed now, with the folder in it
         if (userSet)
             qputenv("QT_PLUGIN_PATH", user);
         else
@@ -99,7 +99,8 @@ bool displayInSight(int argc, char** argv) {
     }
     // A chosen platform that needs no display server (offscreen, vnc, eglfs...) is left to Qt.
     const bool needsServer = platform.isEmpty() || platform.contains("xcb") || platform.contains("wayland");
-    return !needsServer || !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+    return !needsServer || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #else
     Q_UNUSED(argc)
     Q_UNUSED(argv)

@@ -38,7 +38,7 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --syn
 sleep 1
 
 launcher=$(cat "$XDG_CONFIG_HOME/Velmo Quipstack Lanceur.pref" 2>/dev/null)
-# Written in the shell's form: the temporary prefix holds no character that needs an escape.
+# Written in the shell's quoting; the prefix holds nothing that needs more than the single quotes.
 if [ "$launcher" = "$app" ]; then pass "the launcher file names the application folder, not bin/"; else
     fail "the launcher file names $launcher, expected $app"
 fi

@@ -85,11 +85,11 @@ if [ "$(od -An -tx1 "$prefs" 2>/dev/null | tr -d ' \n')" = "$want" ]; then pass 
     fail "preferences file after quit: $(cat "$prefs" 2>&1)"
 fi
 launcher="$XDG_CONFIG_HOME/Velmo Quipstack Lanceur.pref"
-# The folder's name holds a space and "$(x)": escaped where needed, one word for sh, nothing after it.
-words=$(sh -c 'eval "set -- $(cat "$1")"; printf "%s|%s" "$#" "$1"' sh "$launcher")
-if [ "$words" = "1|$app" ] && [ "$(cat "$launcher")" = "$work"'/Mes\ outils\ \$\(x\)' ] \
-    && [ "$(tail -c 1 "$launcher")" = ")" ]; then
-    pass "launcher file holds the folder as one escaped shell word and nothing after it"
+# As a shell path is written: a backslash before each character the shell would read otherwise (here the
+# spaces, "$", "(" and ")"), the rest plain, nothing after it.
+shell_word=$(printf '%s' "$app" | sed 's/[^A-Za-z0-9_@%+=:,./-]/\\&/g')
+if [ "$(cat "$launcher"; echo .)" = "$shell_word." ]; then
+    pass "launcher file holds the folder as a shell writes it and nothing after it"
 else
     fail "launcher file: $(od -c "$launcher" | head -n 3)"
 fi
