@@ -123,6 +123,7 @@ if [ "${took%.*}" -lt 2 ]; then pass "a plain copy beside a silent owner takes $
     fail "a plain copy waited ${took} s on a clipboard owner that never answers"
 fi
 expect_clipboard "the plain copy beside a silent owner" 'T\r\n'
+kill -KILL "$stalled" # a stopped process would not act on the cleanup's SIGTERM
 printf 'figé' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
 stalled=$!
 pids+=("$stalled")
@@ -135,7 +136,7 @@ if [ "${took%.*}" -ge 1 ] && [ "${took%.*}" -lt 5 ]; then pass "a merge beside a
     fail "a merge beside a silent owner took ${took} s (the bound is 2 s)"
 fi
 expect_clipboard "the merge beside a silent owner copies as from an empty clipboard" 'T\r\n'
-kill -CONT "$stalled" 2>/dev/null
+kill -KILL "$stalled"
 
 # A text of 2 MB held by another program comes over in pieces (xclip hands over 1 MB at a time) and merges whole.
 awk 'BEGIN { for (i = 1; i <= 170000; i++) printf "ligne %06d\n", i }' >"$work/large.txt"
