@@ -6,11 +6,13 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QWindow>
 
 #include "library/LibraryFolders.h"
@@ -18,6 +20,7 @@
 #include "library/SelectorRows.h"
 #include "library/ShapedTemplate.h"
 #include "library/TemplateText.h"
+#include "output/CobolColumns.h"
 #include "output/CopyTransform.h"
 #include "output/Shaping.h"
 #include "platform/AppFolder.h"
@@ -30,6 +33,7 @@
 #include "platform/TextFiles.h"
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
+#include "settings/WindowState.h"
 #include "ui/ColumnRuler.h"
 #include "ui/Controls.h"
 #include "ui/MenuBar1.h"
@@ -43,6 +47,13 @@ namespace {
 WColler* theWindow = nullptr;
 QString longVersionText() {
     return QString::fromUtf8(kLongVersion);
+}
+// The installed theme's icon where there is one, else the same drawings built into the program.
+QIcon quipstackIcon() {
+    QIcon builtIn;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        builtIn.addFile(QStringLiteral(":/icons/%1/fr.velmo.Quipstack.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QStringLiteral("fr.velmo.Quipstack"), builtIn);
 }
 } // namespace
 
@@ -58,12 +69,12 @@ WColler::WColler()
     theWindow = this;
     setObjectName(QStringLiteral("WColler"));
     setWindowTitle(QStringLiteral("Quipstack"));
+    setWindowIcon(quipstackIcon());
     setMenuBar(menuBar_);
     setCentralWidget(area_);
-    const int menuHeight = menuBar_->isNativeMenuBar() ? 0 : menuBar_->sizeHint().height();
-    resize(ui::kDesignContentSize + QSize(0, menuHeight));
-
     c_ = ui::buildMainWindowControls(area_);
+    const int menuHeight = menuBar_->isNativeMenuBar() ? 0 : menuBar_->sizeHint().height();
+    resize(area_->designSize() + QSize(0, menuHeight));
     wireEvents();
 
     LbObjet_Open();
@@ -97,6 +108,8 @@ void WColler::wireEvents() {
     connect(MnParam(), &QAction::triggered, this, &WColler::_MnParam_Action);
     connect(menuBar_->item(QStringLiteral("MnPPapier")), &QAction::triggered, this,
             &WColler::_MnPPapier_Action);
+    connect(menuBar_, &ui::MenuBar1::copyFromObjectList, this, &WColler::copyFromObjectList);
+    connect(LbObjet(), &ui::ObjectListBox::copyRequested, this, &WColler::copyFromObjectList);
     // Pointer moves over child controls never reach the window itself: watch the whole application.
     qApp->installEventFilter(this);
 }
@@ -104,9 +117,12 @@ void WColler::wireEvents() {
 // ---- Start-up and ending
 
 void WColler::Event_Open() {
-    BtCR()->setChecked(true);
-    platform::removeStaleTemporaryFiles(platform::configFolder(),
-                                        {settings::kPreferencesFileName, settings::kLauncherFileName});
+    platform::removeStaleTemporaryFiles(
+        platform::configFolder(),
+        {settings::kPreferencesFileName, settings::kLauncherFileName, settings::kWindowStateFileName});
+    // The line ending starts on the platform's own (CR breaks pasted code on Linux), then on the user's
+    // last choice; zoom, size and place come back too.
+    readWindowState();
     mPrefLecture();
     mAlimListeCategorie();
     mPrefLanceur();
@@ -118,6 +134,51 @@ void WColler::Event_Open() {
 
 void WColler::Event_Close() {
     mPrefSauvegarde();
+    writeWindowState();
+}
+
+output::LineEnding WColler::lineEnding() const {
+    return BtCRLF()->isChecked() ? output::LineEnding::CRLF
+           : BtLF()->isChecked() ? output::LineEnding::LF
+                                 : output::LineEnding::CR;
+}
+
+void WColler::setLineEnding(output::LineEnding ending) {
+    QRadioButton* button = ending == output::LineEnding::CRLF ? BtCRLF()
+                           : ending == output::LineEnding::LF ? BtLF()
+                                                              : BtCR();
+    button->setChecked(true);
+}
+
+void WColler::readWindowState() {
+    const QString path = platform::configFilePath(settings::kWindowStateFileName, false);
+    const std::optional<QByteArray> content = path.isEmpty() ? std::nullopt : platform::readWholeFile(path);
+    const settings::WindowState state = settings::parseWindowState(content.value_or(QByteArray()));
+    setLineEnding(state.lineEnding.value_or(settings::nativeLineEnding()));
+    if (state.zoom)
+        ChDisplay()->zoomBy(*state.zoom - ChDisplay()->zoom());
+    if (state.frame) {
+        // The size always comes back (the minimum still holds); the place only when a screen shows it.
+        const QRect frame = *state.frame; // the frame's top-left, the size inside the frame
+        resize(frame.size().expandedTo(minimumSizeHint()));
+        const QScreen* screen = QGuiApplication::screenAt(frame.topLeft() + QPoint(40, 40));
+        if (screen)
+            move(frame.topLeft());
+    }
+    if (state.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void WColler::writeWindowState() const {
+    const QString path = platform::configFilePath(settings::kWindowStateFileName, true);
+    if (path.isEmpty())
+        return;
+    settings::WindowState state;
+    state.lineEnding = lineEnding();
+    state.zoom = ChDisplay()->zoom();
+    state.frame = isMaximized() && normalGeometry().isValid() ? normalGeometry() : QRect(pos(), size());
+    state.maximized = isMaximized();
+    platform::writeWholeFile(path, settings::formatWindowState(state));
 }
 
 void WColler::closeEvent(QCloseEvent* event) {
@@ -146,11 +207,16 @@ void WColler::mAlimListeCategorie() {
     const QString root = libraryRoot();
     if (!platform::exists(root))
         platform::createFolder(root);
-    if (!platform::exists(root)) {
+    QString linkTarget;
+    const library::FolderFault fault =
+        root.isEmpty() ? library::FolderFault::None : platform::folderFault(root, &linkTarget);
+    if (!platform::exists(root) || fault != library::FolderFault::None) {
         BtCategorie()->deleteAllRows();
         BtLangage()->deleteAllRows();
         LbObjet()->deleteAllRows();
         LbObjet()->setHeading(QString());
+        // A blank window would leave the user guessing: say which folder and why.
+        ChDisplay()->showText(library::libraryFaultMessage(fault, root, linkTarget));
         return;
     }
     BtCategorie()->setListIndex(-1);
@@ -183,7 +249,7 @@ void WColler::mAlimLangage() {
         return;
     }
     pCategorie = BtCategorie()->rowText(selected);
-    tMargCobol()->setVisible(library::wantsCobolRuler(pCategorie));
+    showCategoryLook(library::wantsCobolRuler(pCategorie));
 
     const QString category = platform::childPath(libraryRoot(), pCategorie);
     if (!platform::exists(category))
@@ -203,6 +269,15 @@ void WColler::mAlimLangage() {
         BtLangage()->setListIndex(0);
     if (rows.rememberedRow >= 0)
         BtLangage()->setListIndex(rows.rememberedRow);
+}
+
+// The ruler, the column-72 guide and tint, and words that hold hyphens belong to COBOL categories.
+void WColler::showCategoryLook(bool cobol) {
+    tMargCobol()->setVisible(cobol);
+    ChDisplay()->setEdgeColumn(cobol ? output::kCobolLastColumn : 0);
+    ChDisplay()->setHyphenInWords(cobol);
+    if (!cobol)
+        ChDisplay()->setNotice(QString());
 }
 
 void WColler::BtCategorie_Open() {
@@ -272,10 +347,27 @@ void WColler::mLectureGabarit(const QString& name) {
     if (!bytes)
         return;
     // Decoding, filling and shaping (mPaletAjouteTexte's rule) run as one pass over the file's bytes.
-    const library::ShapedTemplate text = library::shapeTemplate(*bytes, shapingHead());
+    const QString head = shapingHead();
+    const library::ShapedTemplate text = library::shapeTemplate(*bytes, head);
     pTEXTEACOLLER = text.toPaste;
-    ChDisplay()->showText(library::withRecupShown(text.shaped));
+    const QString shown = platform::childPath(folder, name);
+    if (shown == shownTemplate_)
+        ChDisplay()->showTextKeepingView(library::withRecupShown(text.shaped));
+    else
+        ChDisplay()->showText(library::withRecupShown(text.shaped));
+    shownTemplate_ = shown;
+    showColumnFaults(text.toPaste, head.size());
     setWindowTitle(library::windowTitleAfterReading(longVersionText(), name));
+}
+
+// In a COBOL category, what the compiler would read otherwise than the template says is counted in sight.
+void WColler::showColumnFaults(const QString& shaped, qsizetype headLength) {
+    if (!library::wantsCobolRuler(pCategorie)) {
+        ChDisplay()->setNotice(QString());
+        return;
+    }
+    const QString pasted = output::clipboardTextFor(shaped, output::LineEnding::LF, false, QString());
+    ChDisplay()->setNotice(output::cobolFaultSummary(output::cobolColumnFaults(pasted, headLength)));
 }
 
 QString WColler::shapingHead() const {
@@ -297,16 +389,21 @@ void WColler::LbObjet_Change() {
         BtCopier()->setEnabled(true);
     } else {
         ChDisplay()->clear();
+        ChDisplay()->setNotice(QString());
+        shownTemplate_.clear();
         BtCopier()->setEnabled(false);
     }
 }
 
 void WColler::reshape() {
     const int row = LbObjet()->listIndex();
-    if (row > -1)
+    if (row > -1) {
         mLectureGabarit(LbObjet()->rowFileName(row));
-    else
+    } else {
         ChDisplay()->clear();
+        ChDisplay()->setNotice(QString());
+        shownTemplate_.clear();
+    }
 }
 
 void WColler::BtTAB_Action(int) {
@@ -327,10 +424,13 @@ void WColler::mCopier() {
 
 void WColler::copyToClipboard(bool merge) {
     const QString former = platform::clipboardText().value_or(QString());
-    const output::LineEnding ending = BtCRLF()->isChecked() ? output::LineEnding::CRLF
-                                      : BtLF()->isChecked() ? output::LineEnding::LF
-                                                            : output::LineEnding::CR;
-    platform::setClipboardText(output::clipboardTextFor(pTEXTEACOLLER, ending, merge, former));
+    platform::setClipboardText(output::clipboardTextFor(pTEXTEACOLLER, lineEnding(), merge, former));
+}
+
+// Ctrl+C and Edition > Copier with the object list focused: the chosen object, as the copy button does.
+void WColler::copyFromObjectList() {
+    if (BtCopier()->isEnabled())
+        BtCopier()->click();
 }
 
 void WColler::BtCopier_Action() {
@@ -358,11 +458,14 @@ void WColler::keyPressEvent(QKeyEvent* event) {
 }
 
 void WColler::Event_MouseMove(int, int) {
-    const bool option = platform::optionKeyDown();
+    followOptionKey(platform::optionKeyDown());
+}
+
+void WColler::followOptionKey(bool down) {
     const QString caption = BtCopier()->text();
-    if (option && caption.compare(output::kPlainCaption, Qt::CaseInsensitive) == 0)
+    if (down && caption.compare(output::kPlainCaption, Qt::CaseInsensitive) == 0)
         BtCopier()->setText(output::kMergeCaption);
-    if (!option && caption.compare(output::kMergeCaption, Qt::CaseInsensitive) == 0)
+    if (!down && caption.compare(output::kMergeCaption, Qt::CaseInsensitive) == 0)
         BtCopier()->setText(output::kPlainCaption);
 }
 
@@ -374,6 +477,15 @@ bool WColler::eventFilter(QObject* watched, QEvent* event) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         Event_MouseMove(at.x(), at.y());
     }
+    // Pressing or releasing Alt switches the caption at once, wherever the pointer is; a key released
+    // while another window was active is caught up with when this one becomes active again.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt &&
+        (watched == windowHandle() ||
+         (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)))
+        followOptionKey(event->type() == QEvent::KeyPress);
+    if (event->type() == QEvent::WindowActivate && watched == this)
+        followOptionKey(platform::optionKeyDown());
     // Ctrl+Return and Ctrl+Enter copy in the merge mode whatever the caption (many window managers take
     // Alt with the pointer for themselves). Caught before the control with the focus sees them: a push
     // button with the focus would click itself on any Return. Popups are windows of their own.
@@ -406,6 +518,8 @@ void WColler::mPrefLecture() {
         pInitCat = *prefs.category;
     if (prefs.language)
         pInitLang = *prefs.language;
+    rememberedCategory_ = pInitCat;
+    rememberedLanguage_ = pInitLang;
     if (prefs.prefix) {
         pInitCar = *prefs.prefix;
         ChPrefCar()->setText(pInitCar);
@@ -418,9 +532,10 @@ void WColler::mPrefSauvegarde() {
         return;
     const int category = BtCategorie()->listIndex();
     const int language = BtLangage()->listIndex();
+    // A popup with nothing selected (a library out of reach, an empty category) keeps what the file held.
     const QString text = settings::formatPreferences(
-        category < 0 ? QString() : BtCategorie()->rowText(category),
-        language < 0 ? QString() : BtLangage()->rowText(language), ChPrefCar()->text());
+        category < 0 ? rememberedCategory_ : BtCategorie()->rowText(category),
+        language < 0 ? rememberedLanguage_ : BtLangage()->rowText(language), ChPrefCar()->text());
     platform::writeWholeFile(path, text.toUtf8());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include "output/CopyTransform.h"
 #include "ui/MainWindowLayout.h"
 
 class QAction;
@@ -83,6 +84,9 @@ public:
     bool _MnParam_Action();
     bool _MnPPapier_Action();
 
+    // The copy button's caption follows the Option (Alt) key.
+    void followOptionKey(bool down);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -96,10 +100,21 @@ private:
     QString libraryRoot() const;
     QString languageFolder() const;
     bool isFrontWindow() const;
+    output::LineEnding lineEnding() const;
+    void setLineEnding(output::LineEnding ending);
+    void readWindowState();
+    void writeWindowState() const;
+    void showCategoryLook(bool cobol);
+    void showColumnFaults(const QString& shaped, qsizetype headLength);
+    void copyFromObjectList();
 
     ui::MenuBar1* menuBar_;
     ui::LockedArea* area_;
     ui::WCollerControls c_;
+    // What the preferences held at opening: kept at closing for a popup with nothing selected.
+    QString rememberedCategory_;
+    QString rememberedLanguage_;
+    QString shownTemplate_; // folder and name of the template in the display, to keep its view on reshape
 };
 
 } // namespace app

@@ -24,6 +24,7 @@ constexpr OptionRule kOptions[] = {
     {QLatin1String("--prefix"), Takes::Value, false, true},
     {QLatin1String("--eol"), Takes::Value, false, true},
     {QLatin1String("--merge"), Takes::Value, false, true},
+    {QLatin1String("--strict"), Takes::Nothing, false, true},
 };
 
 const OptionRule* optionRule(QStringView name) {
@@ -74,6 +75,8 @@ QString apply(const GivenOption& option, Request& request) {
             return QStringLiteral("--eol takes cr, crlf or lf, not ") + quoted(value);
     } else if (name == QLatin1String("--merge")) {
         request.mergeText = value;
+    } else if (name == QLatin1String("--strict")) {
+        request.strict = true;
     }
     return {};
 }
@@ -208,7 +211,7 @@ QString helpText(const QString& defaultLibrary) {
     return QStringLiteral(
                "Usage: quipstack list [CATEGORY[/LANGUAGE]] [--no-separators] [--library DIR]\n"
                "       quipstack print CATEGORY/LANGUAGE/OBJECT [--indent N] [--prefix TEXT]\n"
-               "                       [--eol cr|crlf|lf] [--merge TEXT|-] [--library DIR]\n"
+               "                       [--eol cr|crlf|lf] [--merge TEXT|-] [--strict] [--library DIR]\n"
                "       quipstack            (no argument) opens the window\n"
                "\n"
                "Reads the snippet library from a terminal; no display is needed.\n"
@@ -229,16 +232,19 @@ QString helpText(const QString& defaultLibrary) {
                "  --no-separators   list: leave the separator rows out\n"
                "  --indent N        print: indent every line by 3 x N spaces, N from 0 to 7 (default 0)\n"
                "  --prefix TEXT     print: put TEXT in front of every line, before the indentation\n"
-               "  --eol cr|crlf|lf  print: the line ending (default lf here; the window starts on CR)\n"
+               "  --eol cr|crlf|lf  print: the line ending (default lf here)\n"
                "  --merge TEXT      print: the \"Copier + pp\" mode: TEXT takes the place of every\n"
                "                    <Recup /> (without it, every <Recup /> is removed)\n"
                "  --merge -         the same with standard input, read as UTF-8 and put in as it is\n"
+               "  --strict          print: in a COBOL category, refuse a text whose lines pass\n"
+               "                    column 72 or whose indicators left column 7 (status 6);\n"
+               "                    without it each such line is a warning on standard error\n"
                "  -h, --help        this help\n"
                "  --version         the version\n"
                "\n"
                "Exit status: 0 done, 1 output not written, 2 bad command or option,\n"
                "3 unknown category, language or object, 4 template not readable,\n"
-               "5 library folder missing.\n")
+               "5 library folder missing, 6 refused by --strict (COBOL columns).\n")
         .arg(defaultLibrary);
 }
 

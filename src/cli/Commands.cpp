@@ -9,6 +9,7 @@
 #include "library/SelectorRows.h"
 #include "library/ShapedTemplate.h"
 #include "library/TemplateText.h"
+#include "output/CobolColumns.h"
 #include "output/CopyTransform.h"
 #include "output/Shaping.h"
 #include "platform/AppFolder.h"
@@ -169,6 +170,17 @@ int runPrint(const Request& request) {
     const QString head =
         output::lineHead(request.indentLevel, request.prefix.has_value(), request.prefix.value_or(QString()));
     const library::ShapedTemplate text = library::shapeTemplate(*bytes, head);
+    // The window's COBOL guard, on the template's own lines: one warning each, or a refusal.
+    if (library::wantsCobolRuler(walk.category)) {
+        const QString plain = output::clipboardTextFor(text.toPaste, output::LineEnding::LF, false, {});
+        const QList<output::CobolColumnFault> faults = output::cobolColumnFaults(plain, head.size());
+        for (const output::CobolColumnFault& fault : faults)
+            platform::writeErrorLine(QStringLiteral("quipstack: ") + output::cobolFaultLine(fault));
+        if (request.strict && !faults.isEmpty())
+            return fail(kColumnGuard, QStringLiteral("refused (--strict): %1 line(s) would compile otherwise "
+                                                     "than written")
+                                          .arg(faults.size()));
+    }
     return writeOut(output::clipboardTextFor(text.toPaste, request.lineEnding, merge, former));
 }
 

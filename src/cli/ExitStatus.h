@@ -10,6 +10,7 @@ enum ExitStatus : int {
     kUnknownName = 3,  // no such category, language or object
     kUnreadable = 4,   // the object is no template that can be read
     kNoLibrary = 5,    // the library folder is missing
+    kColumnGuard = 6,  // --strict: a COBOL line passes column 72 or an indicator left column 7
 };
 
 } // namespace cli

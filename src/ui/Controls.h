@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -48,10 +49,12 @@ public:
     void addRows(const QList<library::ObjectRow>& rows);
 
 signals:
-    void change();      // the selected row changed, by the user or by emptying the list
-    void doubleClick(); // anywhere in the list, on a row or not
+    void change();        // the selected row changed, by the user or by emptying the list
+    void doubleClick();   // anywhere in the list, on a row or not
+    void copyRequested(); // the platform's copy key
 
 protected:
+    bool event(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -59,6 +62,23 @@ private:
     void selectionMoved();
     int lastIndex_ = -1;
 };
+
+// The window's default button, with a focus ring that shows where the keyboard is (the style draws a
+// default button the same with or without the focus).
+class CopyButton : public QPushButton {
+    Q_OBJECT
+public:
+    CopyButton(const QString& text, QWidget* parent)
+        : QPushButton(text, parent) {}
+    // Wide enough for the longer caption too, "Copier + pp", so that switching never clips it.
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A ring in the highlight colour around `control`, drawn over what it painted.
+void paintFocusRing(QWidget* control);
 
 // The indentation buttons are one class; each member knows its index.
 class BtTAB : public QRadioButton {
