@@ -58,12 +58,14 @@ choose_first_and_return
 expect_clipboard "a first start copies with LF" 'DISPLAY \nFIN\n'
 
 # ---- the window icon is set for the window manager
+# (openbox puts its own 48 x 48 icon on a window that has none: ours comes in several sizes, 16 x 16 first.)
 icon=$(xprop -id "$window" _NET_WM_ICON | head -n 1)
-if [[ "$icon" == *"Icon ("[0-9]*" x "[0-9]*")"* ]]; then pass "the window carries an icon"; else
-    fail "no _NET_WM_ICON on the window"
+if [[ "$icon" == *"Icon (16 x 16)"* ]]; then pass "the window carries its own icon"; else
+    fail "the window's icon: ${icon:0:60}"
 fi
 
 # ---- Alt switches the caption at once, the pointer standing still; releasing it gives the plain copy back
+click_at 504 441 # LF, whatever the first start chose
 printf 'WS-A' | xclip -selection clipboard -i
 sleep 0.2
 xdotool keydown alt
