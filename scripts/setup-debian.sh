@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Quipstack needs on Debian 12, when it is missing.
+# Installs what building, running and testing Quipstack needs on Debian 12, when it is missing. Installing
+# packages needs root; once they are there, scripts/run.sh may run as the user.
 set -euo pipefail
 
 packages=(
@@ -7,9 +8,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev libxcb1-dev pkg-config
     fonts-dejavu-core
     gnucobol3
-    xvfb xauth xdotool xclip x11-utils openbox imagemagick
+    xvfb xauth xdotool xclip x11-utils openbox imagemagick qt6ct
     mousepad dbus-daemon
-    desktop-file-utils appstream
+    desktop-file-utils appstream bash-completion
 )
 
 missing=()

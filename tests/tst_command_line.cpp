@@ -35,6 +35,7 @@ private slots:
     void failuresSayOneLineWithTheirStatus_data();
     void failuresSayOneLineWithTheirStatus();
     void templateOverTheSizeLimitIsUnreadable();
+    void cobolColumnGuardWarnsOrRefuses();
     void helpAndVersion_data();
     void helpAndVersion();
     void onlyCommandsLeaveTheWindowOut_data();
@@ -352,6 +353,38 @@ void CommandLine::templateOverTheSizeLimitIsUnreadable() {
     QVERIFY2(r.err.contains("cannot read"), r.err);
 }
 
+void CommandLine::cobolColumnGuardWarnsOrRefuses() {
+    // 68 columns, and a comment line whose indicator stands in column 7.
+    const QByteArray compute = "           COMPUTE WS-MONTANT ROUNDED = WS-MONTANT * 1,2 + WS-AJOUT1";
+    s->writeFile("Gabarit/Cobol/Batch/F070-Calcul.txt", "000100* CALCUL\r\n" + compute + "\r\n");
+    s->writeFile("Gabarit/Scripts/Shell/F070-Calcul.txt", "000100* CALCUL\r\n" + compute + "\r\n");
+
+    const Run plain = run(onLibrary({"print", "Cobol/Batch/Calcul"}));
+    QCOMPARE(plain.status, 0);
+    QCOMPARE(plain.err, QByteArray());
+
+    const Run warned = run(onLibrary({"print", "Cobol/Batch/Calcul", "--indent", "2"}));
+    QCOMPARE(warned.status, 0); // warnings change nothing else
+    QCOMPARE(warned.out, "      000100* CALCUL\n      " + compute + "\n      ");
+    QCOMPARE(warned.err,
+             QByteArray("quipstack: warning: line 1: the indicator '*' stands in column 13, not in "
+                        "column 7\nquipstack: warning: line 2 ends at column 74, past column 72 "
+                        "(the compiler ignores columns 73 and beyond)\n"));
+
+    const Run refused = run(onLibrary({"print", "Cobol/Batch/Calcul", "--indent", "2", "--strict"}));
+    QCOMPARE(refused.status, 8);
+    QCOMPARE(refused.out, QByteArray());
+    QCOMPARE(refused.err.count('\n'), 3);
+    QVERIFY2(refused.err.endsWith("refused (--strict): 2 line(s) would compile otherwise than written\n"),
+             refused.err.constData());
+    QCOMPARE(run(onLibrary({"print", "Cobol/Batch/Calcul", "--strict"})).status, 0);
+
+    // Outside COBOL categories nothing is checked.
+    const Run script = run(onLibrary({"print", "Scripts/Shell/Calcul", "--indent", "2", "--strict"}));
+    QCOMPARE(script.status, 0);
+    QCOMPARE(script.err, QByteArray());
+}
+
 void CommandLine::helpAndVersion_data() {
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QString>("says");
@@ -359,6 +392,7 @@ void CommandLine::helpAndVersion_data() {
     QTest::newRow("-h after a command") << QStringList{"print", "-h"} << "Usage: quipstack list";
     QTest::newRow("help as a command") << QStringList{"help"} << "--library DIR";
     QTest::newRow("--help wins over a bad option") << QStringList{"list", "--bogus", "--help"} << "--merge -";
+    QTest::newRow("--strict and its status") << QStringList{"--help"} << "6 refused by --strict";
     QTest::newRow("--version") << QStringList{"--version"} << "Quipstack " QUIPSTACK_VERSION_STRING "\n";
 }
 

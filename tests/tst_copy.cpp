@@ -44,6 +44,7 @@ void Copy::init() {
     w = s->open();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->BtCR()->click(); // the cases below copy with CR line breaks
     QGuiApplication::clipboard()->setText("former");
 }
 
@@ -180,23 +181,39 @@ void Copy::moveWithAlt(bool alt) {
 }
 
 void Copy::captionFollowsAltAtPointerMoves() {
-    QTest::keyPress(w.get(), Qt::Key_Alt, Qt::AltModifier);
+    // Pressing and releasing Alt switch the caption at once, the pointer standing still; through the
+    // window, as the display server delivers keys.
+    QWindow* window = w->windowHandle();
+    QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+    QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier + pp"));
+    QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
     QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier"));
+    // Pointer moves keep following the key as it is held.
+    QTest::keyPress(w.get(), Qt::Key_Alt, Qt::AltModifier);
+    w->BtCopier()->setText(QStringLiteral("Copier"));
     QTest::mouseMove(w->LbObjet()->viewport(), QPoint(10, 10));
     QTest::mouseMove(w->LbObjet()->viewport(), QPoint(12, 14));
     QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier + pp"));
     QTest::keyRelease(w.get(), Qt::Key_Alt, Qt::NoModifier);
-    QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier + pp"));
+    QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier"));
     moveWithAlt(false);
     QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier"));
 }
 
 void Copy::copyUsesTheCaptionNotTheKey() {
     selectRow(0);
-    moveWithAlt(true); // released without a further move: the caption stays
-    QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier + pp"));
+    w->BtCopier()->setText(QStringLiteral("Copier + pp")); // no key held: the caption decides
     w->BtCopier()->click();
     QCOMPARE(clipboard(), QStringLiteral("DISPLAY former\rU19xxx"));
+    // After a merge made with Alt held, releasing Alt gives the plain copy back before any pointer move:
+    // a later Return does not merge by surprise.
+    QGuiApplication::clipboard()->setText("former");
+    QTest::keyPress(w->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+    w->BtCopier()->click();
+    QCOMPARE(clipboard(), QStringLiteral("DISPLAY former\rU19xxx"));
+    QTest::keyRelease(w->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
+    QTest::keyClick(w->LbObjet(), Qt::Key_Return);
+    QCOMPARE(clipboard(), QStringLiteral("DISPLAY \rU19xxx"));
 }
 
 QTEST_MAIN(Copy)

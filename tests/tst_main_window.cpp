@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "app/WColler.h"
@@ -30,6 +31,10 @@ private slots:
     void rulerColumnsStandOverTheDisplayColumns_data();
     void rulerColumnsStandOverTheDisplayColumns();
     void screenReadersGetANameAndADescription();
+    void focusShowsOnTheCopyButtonAndTheList();
+    void arrowsHomeAndEndMoveInRadioGroups();
+    void controlsGrowWithTheApplicationFont_data();
+    void controlsGrowWithTheApplicationFont();
 
 private:
     std::unique_ptr<Sandbox> sandbox;
@@ -106,9 +111,12 @@ void MainWindow::cannotBeMadeSmallerThanTheMinimum() {
 
 void MainWindow::openingState() {
     QCOMPARE(w->contentArea()->size(), QSize(722, 473));
-    QVERIFY(w->BtCR()->isChecked());
+    // A first start takes the platform's own line ending (LF here): CR breaks pasted code on Linux.
+    QVERIFY(w->BtLF()->isChecked());
     QVERIFY(!w->BtCRLF()->isChecked());
-    QVERIFY(!w->BtLF()->isChecked());
+    QVERIFY(!w->BtCR()->isChecked());
+    QVERIFY(!w->windowIcon().isNull());
+    QVERIFY(!w->windowIcon().availableSizes().isEmpty());
     QVERIFY(w->BtTAB(0)->isChecked());
     for (int i = 1; i < 8; ++i)
         QVERIFY(!w->BtTAB(i)->isChecked());
@@ -150,24 +158,24 @@ void MainWindow::tabOrder() {
     // Each radio group is one Tab stop, on the member that is on: Space there never changes a choice.
     const QList<QWidget*> stops = {w->LbObjet(), w->ChDisplay(), w->BtCopier(),
                                    w->BtTAB(0),  w->BtPrefCar(), w->ChPrefCar(),
-                                   w->BtCR(),    w->BtLangage(), w->BtCategorie()};
+                                   w->BtLF(),    w->BtLangage(), w->BtCategorie()};
     for (qsizetype i = 1; i < stops.size(); ++i)
         QCOMPARE(nextAfter(stops[i - 1], true), stops[i]->objectName());
     QTest::mouseClick(w->BtTAB(4), Qt::LeftButton);
-    QTest::mouseClick(w->BtLF(), Qt::LeftButton);
+    QTest::mouseClick(w->BtCR(), Qt::LeftButton);
     w->LbObjet()->setFocus(); // the focus leaves both groups
     QCOMPARE(nextAfter(w->BtCopier(), true), w->BtTAB(4)->objectName());
-    QCOMPARE(nextAfter(w->ChPrefCar(), true), w->BtLF()->objectName());
+    QCOMPARE(nextAfter(w->ChPrefCar(), true), w->BtCR()->objectName());
 }
 
 void MainWindow::radioGroupsAreIndependent() {
     QTest::mouseClick(w->BtTAB(5), Qt::LeftButton);
     QVERIFY(w->BtTAB(5)->isChecked());
     QVERIFY(!w->BtTAB(0)->isChecked());
-    QVERIFY(w->BtCR()->isChecked());
-    QTest::mouseClick(w->BtLF(), Qt::LeftButton);
     QVERIFY(w->BtLF()->isChecked());
-    QVERIFY(!w->BtCR()->isChecked());
+    QTest::mouseClick(w->BtCR(), Qt::LeftButton);
+    QVERIFY(w->BtCR()->isChecked());
+    QVERIFY(!w->BtLF()->isChecked());
     QVERIFY(w->BtTAB(5)->isChecked());
 }
 
@@ -266,6 +274,96 @@ void MainWindow::screenReadersGetANameAndADescription() {
     for (int i = 0; i < 8; ++i)
         QVERIFY2(name(w->BtTAB(i)).endsWith(QStringLiteral(" %1 espace%2").arg(3 * i).arg(i ? "s" : "")),
                  qPrintable(name(w->BtTAB(i))));
+}
+
+void MainWindow::focusShowsOnTheCopyButtonAndTheList() {
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    for (QWidget* control : {static_cast<QWidget*>(w->BtCopier()), static_cast<QWidget*>(w->LbObjet())}) {
+        w->BtCopier()->setEnabled(true);
+        w->ChPrefCar()->setFocus();
+        QTRY_VERIFY(!control->hasFocus());
+        const QImage without = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        const QImage with = control->grab().toImage();
+        QVERIFY2(with != without, qPrintable(control->objectName() + " looks the same with the focus"));
+    }
+}
+
+void MainWindow::arrowsHomeAndEndMoveInRadioGroups() {
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QSignalSpy reshaped(w->BtTAB(1), &QAbstractButton::clicked);
+    w->BtTAB(0)->setFocus();
+    QTest::keyClick(w->BtTAB(0), Qt::Key_Down);
+    QVERIFY(w->BtTAB(1)->isChecked());
+    QVERIFY(w->BtTAB(1)->hasFocus());
+    QCOMPARE(reshaped.count(), 1); // as a click: the template is shaped again
+    QTest::keyClick(w->BtTAB(1), Qt::Key_End);
+    QVERIFY(w->BtTAB(7)->isChecked());
+    QTest::keyClick(w->BtTAB(7), Qt::Key_Down); // the last stays the last
+    QVERIFY(w->BtTAB(7)->isChecked());
+    QTest::keyClick(w->BtTAB(7), Qt::Key_Up);
+    QVERIFY(w->BtTAB(6)->isChecked());
+    QTest::keyClick(w->BtTAB(6), Qt::Key_Home);
+    QVERIFY(w->BtTAB(0)->isChecked());
+    QVERIFY(w->BtLF()->isChecked()); // the other group is left alone
+
+    w->BtLF()->setFocus();
+    QTest::keyClick(w->BtLF(), Qt::Key_Up);
+    QVERIFY(w->BtCRLF()->isChecked());
+    QTest::keyClick(w->BtCRLF(), Qt::Key_Home);
+    QVERIFY(w->BtCR()->isChecked());
+    QTest::keyClick(w->BtCR(), Qt::Key_End);
+    QVERIFY(w->BtLF()->isChecked());
+    QVERIFY(w->BtTAB(0)->isChecked());
+}
+
+void MainWindow::controlsGrowWithTheApplicationFont_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("11 pt") << 11;
+    QTest::newRow("12 pt") << 12;
+}
+
+// A desktop that sets a larger font for the whole application (as KDE's platform theme does): every
+// control holds its text, and the window's minimum grows with them.
+void MainWindow::controlsGrowWithTheApplicationFont() {
+    QFETCH(int, points);
+    w.reset();
+    const QFont designFont = QApplication::font();
+    QFont larger = designFont;
+    larger.setPointSize(points);
+    QApplication::setFont(larger);
+    const auto restore = qScopeGuard([&designFont] { QApplication::setFont(designFont); });
+    w = sandbox->open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    for (const char* name : {"StaticText1", "BtCR", "BtCRLF", "BtLF", "BtCopier", "BtPrefCar", "BtTAB3"}) {
+        auto* control = w->findChild<QWidget*>(name);
+        QVERIFY2(control->width() >= control->sizeHint().width(), name);
+        QVERIFY2(control->height() >= control->sizeHint().height(), name);
+    }
+    for (const char* name : {"ChPrefCar", "BtLangage", "BtCategorie"}) {
+        auto* control = w->findChild<QWidget*>(name);
+        QVERIFY2(control->height() >= control->sizeHint().height(), name);
+    }
+    // Nothing overlaps: the rows of the bottom stand one after the other, inside their boxes.
+    QVERIFY(rectOf("StaticText1").right() < rectOf("BtTAB0").left());
+    QVERIFY(rectOf("BtTAB7").right() < rectOf("BtPrefCar").left());
+    QVERIFY(rectOf("ChPrefCar").right() < rectOf("GroupBox1").right());
+    QVERIFY(rectOf("GroupBox1").right() < rectOf("GroupBox2").left());
+    QVERIFY(rectOf("BtCR").right() < rectOf("BtCRLF").left());
+    QVERIFY(rectOf("BtLF").right() < rectOf("GroupBox2").right());
+    QVERIFY(rectOf("GroupBox2").right() < rectOf("BtCopier").left());
+    QVERIFY(rectOf("BtCategorie").bottom() < rectOf("BtLangage").top());
+    QVERIFY(rectOf("BtLangage").bottom() < rectOf("LbObjet").top());
+    const QSize minimum = w->contentArea()->minimumSize();
+    QVERIFY(minimum.width() > 684 && minimum.height() > 369);
+    w->resize(10, 10);
+    QTRY_COMPARE(w->contentArea()->size(), minimum);
+    QVERIFY(rectOf("GroupBox2").right() < rectOf("BtCopier").left());
+    w.reset();
 }
 
 QTEST_MAIN(MainWindow)

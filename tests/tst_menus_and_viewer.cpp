@@ -5,11 +5,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QtTest>
 
 #include "app/WColler.h"
 #include "settings/Preferences.h"
 #include "support/Sandbox.h"
+#include "ui/Controls.h"
 #include "ui/MenuBar1.h"
 #include "ui/TextDisplay.h"
 #include "ui/WPPapier.h"
@@ -26,6 +28,7 @@ private slots:
     void companionLaunch();
     void editCommandsActOnTheFocusedField();
     void editCommandsActOnTheDisplay();
+    void copyWithTheListFocusedCopiesTheChosenObject();
     void viewerIsOneWindow();
     void viewerShowsTheClipboardText_data();
     void viewerShowsTheClipboardText();
@@ -183,6 +186,29 @@ void MenusAndViewer::editCommandsActOnTheDisplay() {
     for (const char* name : {"EditCut", "EditPaste", "EditClear", "EditUndo"})
         item(*w, name)->trigger();
     QCOMPARE(w->ChDisplay()->text(), QStringLiteral("MOVE A\nTO B"));
+}
+
+void MenusAndViewer::copyWithTheListFocusedCopiesTheChosenObject() {
+    Sandbox s;
+    s.writeFile("Gabarit/Cobol/Batch/F010-Trace.txt", cp1252Template("DISPLAY <Recup />\nFIN"));
+    auto w = s.open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->LbObjet()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->LbObjet()));
+    QGuiApplication::clipboard()->setText("before");
+    item(*w, "EditCopy")->trigger(); // nothing chosen: nothing to copy
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    w->LbObjet()->setListIndex(0);
+    item(*w, "EditCopy")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("DISPLAY \nFIN"));
+    // Ctrl+C itself, as the keyboard gives it, in the merge mode the caption shows.
+    QGuiApplication::clipboard()->setText("WS-A");
+    w->BtCopier()->setText(QStringLiteral("Copier + pp"));
+    QTest::keyClick(w->LbObjet(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("DISPLAY WS-A\nFIN"));
 }
 
 void MenusAndViewer::viewerIsOneWindow() {

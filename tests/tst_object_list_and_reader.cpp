@@ -2,8 +2,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "app/WColler.h"
@@ -34,6 +36,8 @@ private slots:
     void failedReadLeavesNothingToPaste();
     void reshapeReadsTheFileAgain();
     void reshapeWithoutSelectionEmptiesTheDisplay();
+    void reshapeKeepsTheViewOfTheSameTemplate();
+    void cobolColumnFaultsAreCountedInSight();
     void rebuildDropsTheSelection();
     void firstArrowKeySelectsTheFocusedRow();
     void navigationKeysSelectWithoutASelection_data();
@@ -307,6 +311,55 @@ void ObjectListAndReader::reshapeReadsTheFileAgain() {
     QCOMPARE(shown(), QStringLiteral("<User>   A\r<User>   \r<User>   B"));
     w->BtPrefCar()->click();
     QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("   A\r   \r   B"));
+}
+
+void ObjectListAndReader::reshapeKeepsTheViewOfTheSameTemplate() {
+    QByteArray longTemplate;
+    for (int i = 0; i < 300; ++i)
+        longTemplate += "LINE " + QByteArray::number(i) + ' ' + QByteArray(200, 'x') + "\r\n";
+    openWith({{"F010-Long.txt", longTemplate}, {"F020-Other.txt", longTemplate}});
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    select("F010-Long.txt");
+    QScrollBar* down = w->ChDisplay()->verticalScrollBar();
+    QScrollBar* across = w->ChDisplay()->horizontalScrollBar();
+    QTRY_VERIFY(across->maximum() > 0); // the range follows the lines drawn
+    down->setValue(150);
+    across->setValue(120);
+    const int sideways = across->value();
+    QVERIFY(sideways > 0);
+    w->BtTAB(2)->click(); // an indentation click
+    QCOMPARE(down->value(), 150);
+    QCOMPARE(across->value(), sideways);
+    QTest::keyClicks(w->ChPrefCar(), "*"); // a keystroke in the prefix field
+    QCOMPARE(down->value(), 150);
+    QCOMPARE(across->value(), sideways);
+    select("F020-Other.txt"); // another template starts at its top-left
+    QCOMPARE(down->value(), 0);
+    QCOMPARE(across->value(), 0);
+}
+
+void ObjectListAndReader::cobolColumnFaultsAreCountedInSight() {
+    // 68 columns of COMPUTE: 74 at indentation 2; with a comment line whose indicator stands in column 7.
+    const QByteArray compute = "           COMPUTE WS-MONTANT ROUNDED = WS-MONTANT * 1,2 + WS-AJOUT1";
+    QCOMPARE(compute.size(), 68);
+    s->writeFile("Gabarit/Scripts/Shell/F010-Calcul.txt", compute + "\r\n" + compute);
+    openWith({{"F010-Calcul.txt", "000100* CALCUL\r\n" + compute + "\r\n"}});
+    select("F010-Calcul.txt");
+    QCOMPARE(w->ChDisplay()->notice(), QString());
+    w->BtTAB(1)->click(); // 71 columns, the indicator in column 10
+    QCOMPARE(w->ChDisplay()->notice(), QStringLiteral("1 indicateur a quitté la colonne 7"));
+    w->BtTAB(2)->click(); // 74 columns
+    QCOMPARE(w->ChDisplay()->notice(),
+             QStringLiteral("1 ligne dépasse la colonne 72 ; 1 indicateur a quitté la colonne 7"));
+    auto* notice = w->ChDisplay()->findChild<QLabel*>();
+    QVERIFY(notice && !notice->isHidden());
+    QCOMPARE(notice->text(), w->ChDisplay()->notice());
+    // Outside COBOL categories no ruler stands and nothing is counted.
+    w->BtCategorie()->setListIndex(w->BtCategorie()->findText("Scripts"));
+    QVERIFY(selectObject(*w, "F010-Calcul.txt"));
+    QVERIFY(shown().startsWith("      " + compute));
+    QCOMPARE(w->ChDisplay()->notice(), QString());
 }
 
 void ObjectListAndReader::reshapeWithoutSelectionEmptiesTheDisplay() {

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "output/CobolColumns.h"
 #include "output/CopyTransform.h"
 #include "output/Shaping.h"
 
@@ -13,6 +14,9 @@ private slots:
     void copyText_data();
     void copyText();
     void captionDecidesTheMode();
+    void cobolColumns_data();
+    void cobolColumns();
+    void cobolSummaryInFrench();
 };
 
 void OutputRules::shaping_data() {
@@ -98,6 +102,57 @@ void OutputRules::captionDecidesTheMode() {
     QVERIFY(!output::isMergeCaption("Copier"));
     QVERIFY(!output::isMergeCaption("COPIER"));
     QVERIFY(output::isMergeCaption("Copier + pp"));
+}
+
+// Each fault as "p<line>:<last column>" or "i<line>:<column now>".
+void OutputRules::cobolColumns_data() {
+    QTest::addColumn<QString>("shaped");
+    QTest::addColumn<int>("head");
+    QTest::addColumn<QStringList>("faults");
+    const QString seventyTwo = QString(7, ' ') + QString(65, 'X');
+    QTest::newRow("72 columns pass") << seventyTwo << 0 << QStringList{};
+    QTest::newRow("73 columns, CR breaks") << "A\r" + seventyTwo + "Y\rB" << 0 << QStringList{"p2:73"};
+    QTest::newRow("LF and CR LF breaks count lines alike")
+        << "A\r\n" + seventyTwo + "YY\n" + seventyTwo + "Z" << 0 << QStringList{"p2:74", "p3:73"};
+    // The compiler counts a tab to the next stop of 8: 8 tabs reach column 64, 9 letters then 73.
+    QTest::newRow("tabs to stops of 8") << QString(8, '\t') + "123456789" << 0 << QStringList{"p1:73"};
+    QTest::newRow("accented letters count once") << QString(72, QChar(0xe9)) << 0 << QStringList{};
+    // Indentation 2 (six spaces) in front of a comment line and a continuation line.
+    QTest::newRow("indicators moved by the indentation")
+        << "      000100*COMMENT\r      000200-    'SUITE'\r      000300 MOVE A TO B\r      000400d DEBUG"
+        << 6 << QStringList{"i1:13", "i2:13", "i4:13"};
+    QTest::newRow("without a head nothing moves") << "000100*COMMENT\r      / PAGE" << 0 << QStringList{};
+    QTest::newRow("prefix and indentation both move it") << ")   000100/PAGE" << 4 << QStringList{"i1:11"};
+    QTest::newRow("a short line has no indicator area") << "   *" << 3 << QStringList{};
+    QTest::newRow("both kinds on one line")
+        << QString(6, ' ') + "      *" + QString(70, 'C') << 6 << QStringList{"p1:83", "i1:13"};
+}
+
+void OutputRules::cobolColumns() {
+    QFETCH(QString, shaped);
+    QFETCH(int, head);
+    QFETCH(QStringList, faults);
+    QStringList found;
+    for (const output::CobolColumnFault& f : output::cobolColumnFaults(shaped, head))
+        found.append(QStringLiteral("%1%2:%3")
+                         .arg(f.kind == output::CobolColumnFault::Kind::PastLastColumn ? 'p' : 'i')
+                         .arg(f.line)
+                         .arg(f.column));
+    QCOMPARE(found, faults);
+}
+
+void OutputRules::cobolSummaryInFrench() {
+    using K = output::CobolColumnFault::Kind;
+    QCOMPARE(output::cobolFaultSummary({}), QString());
+    QCOMPARE(output::cobolFaultSummary({{K::PastLastColumn, 3, 74, {}}}),
+             QStringLiteral("1 ligne dépasse la colonne 72"));
+    QCOMPARE(output::cobolFaultSummary({{K::PastLastColumn, 3, 74, {}},
+                                        {K::IndicatorMoved, 1, 13, u'*'},
+                                        {K::PastLastColumn, 5, 80, {}},
+                                        {K::IndicatorMoved, 2, 13, u'-'}}),
+             QStringLiteral("2 lignes dépassent la colonne 72 ; 2 indicateurs ont quitté la colonne 7"));
+    QCOMPARE(output::cobolFaultLine({K::IndicatorMoved, 4, 13, u'*'}),
+             QStringLiteral("warning: line 4: the indicator '*' stands in column 13, not in column 7"));
 }
 
 QTEST_GUILESS_MAIN(OutputRules)

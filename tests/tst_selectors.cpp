@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <unistd.h>
 
 #include "app/WColler.h"
 #include "settings/Preferences.h"
@@ -31,6 +32,8 @@ private slots:
     void companionPresence_data();
     void companionPresence();
     void libraryThatCannotBeCreated();
+    void unreachableLibrarySaysWhichFolderAndWhy_data();
+    void unreachableLibrarySaysWhichFolderAndWhy();
 
 private:
     static QStringList rows(const ui::PopupMenu* popup);
@@ -110,6 +113,8 @@ void Selectors::cobolRulerFollowsTheCategoryName() {
     s.makeFolders("Gabarit/" + category + "/Cobol");
     auto w = s.open();
     QCOMPARE(!w->tMargCobol()->isHidden(), ruler);
+    // The column-72 guide and tint stand where the ruler stands, and nowhere else.
+    QCOMPARE(w->ChDisplay()->edgeColumn(), ruler ? 72 : 0);
 }
 
 void Selectors::rememberedChoiceIgnoresLetterCase() {
@@ -305,7 +310,43 @@ void Selectors::libraryThatCannotBeCreated() {
     auto w = s.open();
     QCOMPARE(w->BtCategorie()->rowCount(), 0);
     QCOMPARE(w->LbObjet()->rowCount(), 0);
-    QVERIFY(s.messages.isEmpty());
+    QVERIFY(s.messages.isEmpty()); // no modal box: the display says it
+}
+
+void Selectors::unreachableLibrarySaysWhichFolderAndWhy_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("dangling link") << "link"
+                                   << "C'est un lien vers « %1/partage », qui n'existe pas";
+    QTest::newRow("a file in its place") << "file"
+                                         << "Ce n'est pas un dossier.";
+    QTest::newRow("unreadable") << "unreadable"
+                                << "Il ne peut pas être lu (droits insuffisants).";
+}
+
+void Selectors::unreachableLibrarySaysWhichFolderAndWhy() {
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    Sandbox s;
+    if (kind == "link") {
+        QVERIFY(QFile::link(s.appFolder() + "/partage", s.library()));
+    } else if (kind == "file") {
+        s.writeFile("Gabarit", "x");
+    } else {
+        if (geteuid() == 0)
+            QSKIP("root reads any folder");
+        s.makeFolders("Gabarit/Cobol/Batch");
+        QFile::setPermissions(s.library(), QFileDevice::Permissions());
+    }
+    auto w = s.open();
+    QFile::setPermissions(s.library(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString shown = w->ChDisplay()->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("Bibliothèque inaccessible : « %1 »\n").arg(s.library())),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(why.arg(s.appFolder())), qPrintable(shown));
+    QVERIFY(!w->BtCopier()->isEnabled());
+    QCOMPARE(w->BtCategorie()->rowCount(), 0);
 }
 
 QTEST_MAIN(Selectors)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QtTest>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,8 +19,10 @@
 #include "platform/TextFiles.h"
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
+#include "settings/WindowState.h"
 #include "support/Sandbox.h"
 #include "ui/Controls.h"
+#include "ui/TextDisplay.h"
 #include "Version.h"
 
 // The preferences file and the launcher location file, on disk.
@@ -28,6 +31,8 @@ class SettingsFiles : public QObject {
 private slots:
     void roundTripThroughCloseAndOpen();
     void selectorWithNothingSelectedWritesEmpty();
+    void selectorWithNothingSelectedKeepsWhatTheFileHeld();
+    void windowStateComesBackBesideThePreferences();
     void missingFileKeepsDefaults();
     void unreadableFileKeepsDefaults();
     void unwritableConfigFolderIsSilent();
@@ -72,6 +77,55 @@ void SettingsFiles::selectorWithNothingSelectedWritesEmpty() {
     w->close();
     QCOMPARE(s.readConfig(settings::kPreferencesFileName),
              QByteArray("==(Categorie)==><==\n==(SousCategorie)==><==\n==(PrefixeCar)==>)<==\n"));
+}
+
+void SettingsFiles::selectorWithNothingSelectedKeepsWhatTheFileHeld() {
+    Sandbox s;
+    const QByteArray remembered(
+        "==(Categorie)==>Cobol<==\n==(SousCategorie)==>Batch<==\n==(PrefixeCar)==>*<==\n");
+    // The library out of reach (a share not mounted): both popups empty at closing.
+    QVERIFY(QFile::link(s.appFolder() + "/nowhere", s.library()));
+    s.writeConfig(settings::kPreferencesFileName, remembered);
+    s.open()->close();
+    QCOMPARE(s.readConfig(settings::kPreferencesFileName), remembered);
+
+    // A category without languages: only the language popup is empty; the category chosen is written.
+    QFile::remove(s.library());
+    s.makeFolders("Gabarit/Vide");
+    s.open()->close();
+    QCOMPARE(s.readConfig(settings::kPreferencesFileName),
+             QByteArray("==(Categorie)==>Vide<==\n==(SousCategorie)==>Batch<==\n==(PrefixeCar)==>*<==\n"));
+}
+
+void SettingsFiles::windowStateComesBackBesideThePreferences() {
+    Sandbox s;
+    s.makeFolders("Gabarit/Cobol/Batch");
+    auto w = s.open();
+    // A first start: the platform's own line ending, not CR.
+    QVERIFY(w->BtLF()->isChecked());
+    QVERIFY(!w->BtCR()->isChecked());
+    w->BtCRLF()->click();
+    w->ChDisplay()->zoomBy(3);
+    w->resize(w->size() + QSize(40, 30));
+    const QSize size = w->size();
+    w->close();
+    w.reset();
+    const QByteArray state = s.readConfig(settings::kWindowStateFileName);
+    QVERIFY2(state.contains("eol=crlf\n") && state.contains("zoom=3\n"), state.constData());
+    // The preferences file keeps exactly its three entries.
+    const QByteArray prefs = s.readConfig(settings::kPreferencesFileName);
+    QCOMPARE(prefs.count('\n'), 3);
+    QCOMPARE(prefs.count("==("), 3);
+
+    auto again = s.open();
+    QVERIFY(again->BtCRLF()->isChecked());
+    QVERIFY(!again->BtLF()->isChecked() && !again->BtCR()->isChecked());
+    QCOMPARE(again->ChDisplay()->zoom(), 3);
+    QCOMPARE(again->size(), size);
+    again->BtCR()->click();
+    again->close();
+    QVERIFY(s.readConfig(settings::kWindowStateFileName).contains("eol=cr\n"));
+    QVERIFY(s.open()->BtCR()->isChecked());
 }
 
 void SettingsFiles::missingFileKeepsDefaults() {

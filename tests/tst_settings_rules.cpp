@@ -2,6 +2,7 @@
 
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
+#include "settings/WindowState.h"
 
 using Opt = std::optional<QString>;
 Q_DECLARE_METATYPE(Opt)
@@ -15,6 +16,7 @@ private slots:
     void shellWord_data();
     void shellWord();
     void fileTextIsUtf8OrElseWindows1252();
+    void windowStateReadsBackAndSkipsNonsense();
 };
 
 void SettingsRules::parse_data() {
@@ -98,6 +100,35 @@ void SettingsRules::fileTextIsUtf8OrElseWindows1252() {
     QCOMPARE(settings::preferencesText("==(PrefixeCar)==>\xe9\x80<=="),
              QStringLiteral("==(PrefixeCar)==>é€<=="));
     QCOMPARE(settings::preferencesText(""), QString());
+}
+
+void SettingsRules::windowStateReadsBackAndSkipsNonsense() {
+    settings::WindowState state;
+    state.lineEnding = output::LineEnding::CRLF;
+    state.zoom = -3;
+    state.frame = QRect(-20, 40, 800, 500);
+    state.maximized = true;
+    const QByteArray written = settings::formatWindowState(state);
+    QCOMPARE(written, QByteArray("eol=crlf\nzoom=-3\nwindow=-20,40,800,500\nmaximized=1\n"));
+    const settings::WindowState back = settings::parseWindowState(written);
+    QCOMPARE(back.lineEnding, state.lineEnding);
+    QCOMPARE(back.zoom, state.zoom);
+    QCOMPARE(back.frame, state.frame);
+    QVERIFY(back.maximized);
+
+    // Bad values leave their entry unset; a later line wins; CR LF files and spaces read the same.
+    const settings::WindowState odd = settings::parseWindowState(
+        "eol=CR\r\nzoom=99\r\nwindow=1,2,0,5\r\n junk \r\n eol = lf \r\nzoom=2\r\nzoom=x\r\n");
+    QCOMPARE(odd.lineEnding, std::optional(output::LineEnding::LF));
+    QCOMPARE(odd.zoom, std::optional(2));
+    QVERIFY(!odd.frame);
+    QVERIFY(!odd.maximized);
+    QVERIFY(!settings::parseWindowState({}).lineEnding);
+#ifdef Q_OS_WIN
+    QCOMPARE(settings::nativeLineEnding(), output::LineEnding::CRLF);
+#else
+    QCOMPARE(settings::nativeLineEnding(), output::LineEnding::LF);
+#endif
 }
 
 QTEST_GUILESS_MAIN(SettingsRules)

@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -32,6 +33,10 @@ private slots:
     void zoomKeysAndWheel();
     void contextMenuCopiesAndSelectsAll();
     void screenReaderGetsTheText();
+    void hyphensJoinWordsOnRequest();
+    void zoomingOutLeavesNoStrayScrollBar();
+    void showingAgainKeepsTheView();
+    void noticeStandsUnderTheText();
 
 private:
     QWidget* window = nullptr;
@@ -119,6 +124,24 @@ void TextDisplayTest::doubleClickSelectsAWordTripleClickALine() {
     QCOMPARE(display->selectedText(), QStringLiteral("ZERO"));
     QTest::mouseClick(display->viewport(), Qt::LeftButton, {}, onZero);
     QCOMPARE(display->selectedText(), QStringLiteral("       MOVE ZERO TO WS_I\n"));
+}
+
+void TextDisplayTest::hyphensJoinWordsOnRequest() {
+    display->showText(u"       MOVE WS-TOTAL TO 3000-PARAGRAPHE");
+    const auto wordAt = [this](int column) {
+        QTest::mouseClick(display->viewport(), Qt::LeftButton, {}, inColumn(0, column));
+        QTest::mouseDClick(display->viewport(), Qt::LeftButton, {}, inColumn(0, column));
+        const QString word = display->selectedText();
+        QTest::mouseClick(display->viewport(), Qt::LeftButton, {}, inColumn(0, 1)); // away, no triple click
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        return word;
+    };
+    QCOMPARE(wordAt(16), QStringLiteral("TOTAL"));
+    display->setHyphenInWords(true);
+    QCOMPARE(wordAt(16), QStringLiteral("WS-TOTAL"));
+    QCOMPARE(wordAt(26), QStringLiteral("3000-PARAGRAPHE"));
+    display->setHyphenInWords(false);
+    QCOMPARE(wordAt(26), QStringLiteral("3000"));
 }
 
 void TextDisplayTest::keyboardMovesAndShiftSelects() {
@@ -261,6 +284,54 @@ void TextDisplayTest::otherKeysGoOnAndTabMovesTheFocus() {
     QCOMPARE(display->text(), QStringLiteral("text"));
 }
 
+void TextDisplayTest::zoomingOutLeavesNoStrayScrollBar() {
+    // A line that fits at zoom 0 but not 6 points larger.
+    const QFontMetricsF metrics(display->columnPlacement().font);
+    const int fits = int(display->viewport()->width() / metrics.horizontalAdvance(u'M')) - 8;
+    display->showText(QString(fits, u'M'));
+    QTest::qWait(50);
+    QCOMPARE(display->horizontalScrollBar()->maximum(), 0);
+    display->zoomBy(6);
+    QTRY_VERIFY(display->horizontalScrollBar()->maximum() > 0);
+    display->zoomBy(-6);
+    display->viewport()->repaint();
+    QTRY_COMPARE(display->horizontalScrollBar()->maximum(), 0);
+}
+
+void TextDisplayTest::showingAgainKeepsTheView() {
+    QString many;
+    for (int i = 0; i < 300; ++i)
+        many += QStringLiteral("line %1 ").arg(i) + QString(200, u'x') + u'\r';
+    display->showText(many);
+    QTRY_VERIFY(display->horizontalScrollBar()->maximum() > 0); // the range follows the lines drawn
+    display->verticalScrollBar()->setValue(120);
+    display->horizontalScrollBar()->setValue(150);
+    QCOMPARE(display->verticalScrollBar()->value(), 120);
+    const int sideways = display->horizontalScrollBar()->value();
+    QVERIFY(sideways > 0);
+    display->showTextKeepingView(QString(many).replace(QStringLiteral("line"), QStringLiteral(") line")));
+    QCOMPARE(display->verticalScrollBar()->value(), 120);
+    QCOMPARE(display->horizontalScrollBar()->value(), sideways);
+    display->showText(many); // another text starts at its top-left
+    QCOMPARE(display->verticalScrollBar()->value(), 0);
+    QCOMPARE(display->horizontalScrollBar()->value(), 0);
+}
+
+void TextDisplayTest::noticeStandsUnderTheText() {
+    display->showText(u"text");
+    const int fullHeight = display->viewport()->height();
+    display->setNotice(QStringLiteral("1 ligne dépasse la colonne 72"));
+    QCOMPARE(display->notice(), QStringLiteral("1 ligne dépasse la colonne 72"));
+    auto* label = display->findChild<QLabel*>();
+    QVERIFY(label && label->isVisible());
+    QVERIFY(display->viewport()->height() < fullHeight);
+    QVERIFY(label->geometry().top() >= display->viewport()->geometry().bottom());
+    QVERIFY(display->rect().contains(label->geometry()));
+    display->setNotice(QString());
+    QCOMPARE(display->notice(), QString());
+    QCOMPARE(display->viewport()->height(), fullHeight);
+}
+
 void TextDisplayTest::zoomKeysAndWheel() {
     display->showText(u"zoom");
     display->setFocus();
@@ -300,7 +371,7 @@ void TextDisplayTest::contextMenuCopiesAndSelectsAll() {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             display->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(display->viewport(), &event);
-    QCOMPARE(texts, QStringList({"Copier (off)", "Tout sélectionner"}));
+    QCOMPARE(texts, QStringList({"Copier (off)", "Tout Sélectionner"})); // as the Edition menu spells it
     QCOMPARE(display->selectedText(), QStringLiteral("menu text"));
 
     QGuiApplication::clipboard()->clear();

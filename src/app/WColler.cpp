@@ -7,11 +7,13 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QWindow>
 
 #include "library/LibraryFolders.h"
@@ -19,6 +21,7 @@
 #include "library/SelectorRows.h"
 #include "library/ShapedTemplate.h"
 #include "library/TemplateText.h"
+#include "output/CobolColumns.h"
 #include "output/CopyTransform.h"
 #include "output/Shaping.h"
 #include "platform/AppFolder.h"
@@ -31,6 +34,7 @@
 #include "platform/TextFiles.h"
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
+#include "settings/WindowState.h"
 #include "store/Library.h"
 #include "ui/ColumnRuler.h"
 #include "ui/Controls.h"
@@ -46,6 +50,13 @@ WColler* theWindow = nullptr;
 QString longVersionText() {
     return QString::fromUtf8(kLongVersion);
 }
+// The installed theme's icon where there is one, else the same drawings built into the program.
+QIcon quipstackIcon() {
+    QIcon builtIn;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        builtIn.addFile(QStringLiteral(":/icons/%1/fr.velmo.Quipstack.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QStringLiteral("fr.velmo.Quipstack"), builtIn);
+}
 } // namespace
 
 WColler* WColler::instance() {
@@ -60,12 +71,12 @@ WColler::WColler()
     theWindow = this;
     setObjectName(QStringLiteral("WColler"));
     setWindowTitle(QStringLiteral("Quipstack"));
+    setWindowIcon(quipstackIcon());
     setMenuBar(menuBar_);
     setCentralWidget(area_);
-    const int menuHeight = menuBar_->isNativeMenuBar() ? 0 : menuBar_->sizeHint().height();
-    resize(ui::kDesignContentSize + QSize(0, menuHeight));
-
     c_ = ui::buildMainWindowControls(area_);
+    const int menuHeight = menuBar_->isNativeMenuBar() ? 0 : menuBar_->sizeHint().height();
+    resize(area_->designSize() + QSize(0, menuHeight));
     wireEvents();
 
     LbObjet_Open();
@@ -107,6 +118,8 @@ void WColler::wireEvents() {
     connect(MnParam(), &QAction::triggered, this, &WColler::_MnParam_Action);
     connect(menuBar_->item(QStringLiteral("MnPPapier")), &QAction::triggered, this,
             &WColler::_MnPPapier_Action);
+    connect(menuBar_, &ui::MenuBar1::copyFromObjectList, this, &WColler::copyFromObjectList);
+    connect(LbObjet(), &ui::ObjectListBox::copyRequested, this, &WColler::copyFromObjectList);
     // Pointer moves over child controls never reach the window itself: watch the whole application.
     qApp->installEventFilter(this);
 }
@@ -114,9 +127,12 @@ void WColler::wireEvents() {
 // ---- Start-up and ending
 
 void WColler::Event_Open() {
-    BtCR()->setChecked(true);
-    platform::removeStaleTemporaryFiles(platform::configFolder(),
-                                        {settings::kPreferencesFileName, settings::kLauncherFileName});
+    platform::removeStaleTemporaryFiles(
+        platform::configFolder(),
+        {settings::kPreferencesFileName, settings::kLauncherFileName, settings::kWindowStateFileName});
+    // The line ending starts on the platform's own (CR breaks pasted code on Linux), then on the user's
+    // last choice; zoom, size and place come back too.
+    readWindowState();
     mPrefLecture();
     mAlimListeCategorie();
     mPrefLanceur();
@@ -128,6 +144,47 @@ void WColler::Event_Open() {
 
 void WColler::Event_Close() {
     mPrefSauvegarde();
+    writeWindowState();
+}
+
+output::LineEnding WColler::lineEnding() const {
+    return lineEnding_;
+}
+
+void WColler::setLineEnding(output::LineEnding ending) {
+    // The group's toggled signal keeps lineEnding_ in step.
+    c_.endingGroup->button(int(ending))->setChecked(true);
+}
+
+void WColler::readWindowState() {
+    const QString path = platform::configFilePath(settings::kWindowStateFileName, false);
+    const std::optional<QByteArray> content = path.isEmpty() ? std::nullopt : platform::readWholeFile(path);
+    const settings::WindowState state = settings::parseWindowState(content.value_or(QByteArray()));
+    setLineEnding(state.lineEnding.value_or(settings::nativeLineEnding()));
+    if (state.zoom)
+        ChDisplay()->zoomBy(*state.zoom - ChDisplay()->zoom());
+    if (state.frame) {
+        // The size always comes back (the minimum still holds); the place only when a screen shows it.
+        const QRect frame = *state.frame; // the frame's top-left, the size inside the frame
+        resize(frame.size().expandedTo(minimumSizeHint()));
+        const QScreen* screen = QGuiApplication::screenAt(frame.topLeft() + QPoint(40, 40));
+        if (screen)
+            move(frame.topLeft());
+    }
+    if (state.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void WColler::writeWindowState() const {
+    const QString path = platform::configFilePath(settings::kWindowStateFileName, true);
+    if (path.isEmpty())
+        return;
+    settings::WindowState state;
+    state.lineEnding = lineEnding();
+    state.zoom = ChDisplay()->zoom();
+    state.frame = isMaximized() && normalGeometry().isValid() ? normalGeometry() : QRect(pos(), size());
+    state.maximized = isMaximized();
+    platform::writeWholeFile(path, settings::formatWindowState(state));
 }
 
 void WColler::closeEvent(QCloseEvent* event) {
@@ -150,11 +207,18 @@ void addRows(ui::PopupMenu* popup, const QStringList& names) {
 
 void WColler::mAlimListeCategorie() {
     const store::Library lib = library();
-    if (!lib.prepareRoot()) {
+    const QString& root = lib.root();
+    lib.prepareRoot();
+    QString linkTarget;
+    const library::FolderFault fault =
+        root.isEmpty() ? library::FolderFault::None : platform::folderFault(root, &linkTarget);
+    if (!platform::exists(root) || fault != library::FolderFault::None) {
         BtCategorie()->deleteAllRows();
         BtLangage()->deleteAllRows();
         LbObjet()->deleteAllRows();
         LbObjet()->setHeading(QString());
+        // A blank window would leave the user guessing: say which folder and why.
+        ChDisplay()->showText(library::libraryFaultMessage(fault, root, linkTarget));
         return;
     }
     BtCategorie()->setListIndex(-1);
@@ -186,7 +250,7 @@ void WColler::mAlimLangage() {
         return;
     }
     pCategorie = BtCategorie()->rowText(selected);
-    tMargCobol()->setVisible(library::wantsCobolRuler(pCategorie));
+    showCategoryLook(library::wantsCobolRuler(pCategorie));
 
     const store::Library lib = library();
     lib.prepareCategory(pCategorie);
@@ -204,6 +268,15 @@ void WColler::mAlimLangage() {
         BtLangage()->setListIndex(0);
     if (rows.rememberedRow >= 0)
         BtLangage()->setListIndex(rows.rememberedRow);
+}
+
+// The ruler, the column-72 guide and tint, and words that hold hyphens belong to COBOL categories.
+void WColler::showCategoryLook(bool cobol) {
+    tMargCobol()->setVisible(cobol);
+    ChDisplay()->setEdgeColumn(cobol ? output::kCobolLastColumn : 0);
+    ChDisplay()->setHyphenInWords(cobol);
+    if (!cobol)
+        ChDisplay()->setNotice(QString());
 }
 
 void WColler::BtCategorie_Open() {
@@ -254,20 +327,41 @@ void WColler::mAlimListeBox() {
 
 bool WColler::mLectureGabarit(const QString& name) {
     setWindowTitle(longVersionText());
-    const store::TemplateRead read = library().read(pCategorie, pLangage, name, shapingHead());
+    const store::Library lib = library();
+    const QString head = shapingHead();
+    const store::TemplateRead read = lib.read(pCategorie, pLangage, name, head);
     if (!read.ok()) {
         if (read.failure == store::ReadFailure::NoLanguageFolder)
             platform::showMessage(this, QStringLiteral("Gabarit non trouvé !"));
         // Nothing of an earlier template may stay ready to paste: the display says why instead.
         pTEXTEACOLLER.clear();
         ChDisplay()->showText(store::readFailureText(read.failure));
+        ChDisplay()->setNotice(QString());
+        shownTemplate_.clear();
         BtCopier()->setEnabled(false);
         return false;
     }
     pTEXTEACOLLER = read.text.toPaste;
-    ChDisplay()->showText(library::withRecupShown(read.text.shaped));
+    // The same template reshaped keeps the lines and columns in sight; another one starts at the top-left.
+    const QString shown = platform::childPath(lib.languagePath(pCategorie, pLangage), name);
+    if (shown == shownTemplate_)
+        ChDisplay()->showTextKeepingView(library::withRecupShown(read.text.shaped));
+    else
+        ChDisplay()->showText(library::withRecupShown(read.text.shaped));
+    shownTemplate_ = shown;
+    showColumnFaults(read.text.toPaste, head.size());
     setWindowTitle(library::windowTitleAfterReading(longVersionText(), name));
     return true;
+}
+
+// In a COBOL category, what the compiler would read otherwise than the template says is counted in sight.
+void WColler::showColumnFaults(const QString& shaped, qsizetype headLength) {
+    if (!library::wantsCobolRuler(pCategorie)) {
+        ChDisplay()->setNotice(QString());
+        return;
+    }
+    const QString pasted = output::clipboardTextFor(shaped, output::LineEnding::LF, false, QString());
+    ChDisplay()->setNotice(output::cobolFaultSummary(output::cobolColumnFaults(pasted, headLength)));
 }
 
 QString WColler::shapingHead() const {
@@ -280,16 +374,21 @@ void WColler::LbObjet_Change() {
         BtCopier()->setEnabled(mLectureGabarit(LbObjet()->rowFileName(row)));
     } else {
         ChDisplay()->clear();
+        ChDisplay()->setNotice(QString());
+        shownTemplate_.clear();
         BtCopier()->setEnabled(false);
     }
 }
 
 void WColler::reshape() {
     const int row = LbObjet()->listIndex();
-    if (row > -1)
+    if (row > -1) {
         BtCopier()->setEnabled(mLectureGabarit(LbObjet()->rowFileName(row)));
-    else
+    } else {
         ChDisplay()->clear();
+        ChDisplay()->setNotice(QString());
+        shownTemplate_.clear();
+    }
 }
 
 void WColler::BtTAB_Action(int level) {
@@ -316,6 +415,12 @@ void WColler::copyToClipboard(bool merge) {
     constexpr int kFormerTextTimeoutMs = 2000;
     const QString former = merge ? platform::clipboardTextWithin(kFormerTextTimeoutMs).text : QString();
     platform::setClipboardText(output::clipboardTextFor(pTEXTEACOLLER, lineEnding_, merge, former));
+}
+
+// Ctrl+C and Edition > Copier with the object list focused: the chosen object, as the copy button does.
+void WColler::copyFromObjectList() {
+    if (BtCopier()->isEnabled())
+        BtCopier()->click();
 }
 
 void WColler::BtCopier_Action() {
@@ -347,11 +452,14 @@ void WColler::keyPressEvent(QKeyEvent* event) {
 }
 
 void WColler::Event_MouseMove(int, int) {
-    const bool option = platform::optionKeyDown();
+    followOptionKey(platform::optionKeyDown());
+}
+
+void WColler::followOptionKey(bool down) {
     const QString caption = BtCopier()->text();
-    if (option && caption.compare(output::kPlainCaption, Qt::CaseInsensitive) == 0)
+    if (down && caption.compare(output::kPlainCaption, Qt::CaseInsensitive) == 0)
         BtCopier()->setText(output::kMergeCaption);
-    if (!option && caption.compare(output::kMergeCaption, Qt::CaseInsensitive) == 0)
+    if (!down && caption.compare(output::kMergeCaption, Qt::CaseInsensitive) == 0)
         BtCopier()->setText(output::kPlainCaption);
 }
 
@@ -363,6 +471,15 @@ bool WColler::eventFilter(QObject* watched, QEvent* event) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         Event_MouseMove(at.x(), at.y());
     }
+    // Pressing or releasing Alt switches the caption at once, wherever the pointer is; a key released
+    // while another window was active is caught up with when this one becomes active again.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt &&
+        (watched == windowHandle() ||
+         (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)))
+        followOptionKey(event->type() == QEvent::KeyPress);
+    if (event->type() == QEvent::WindowActivate && watched == this)
+        followOptionKey(platform::optionKeyDown());
     // Ctrl+Return and Ctrl+Enter copy in the merge mode whatever the caption (many window managers take
     // Alt with the pointer for themselves). Caught before the control with the focus sees them: a push
     // button with the focus would click itself on any Return. Popups are windows of their own.
@@ -395,6 +512,8 @@ void WColler::mPrefLecture() {
         pInitCat = *prefs.category;
     if (prefs.language)
         pInitLang = *prefs.language;
+    rememberedCategory_ = pInitCat;
+    rememberedLanguage_ = pInitLang;
     if (prefs.prefix) {
         pInitCar = *prefs.prefix;
         ChPrefCar()->setText(pInitCar);
@@ -407,9 +526,10 @@ void WColler::mPrefSauvegarde() {
         return;
     const int category = BtCategorie()->listIndex();
     const int language = BtLangage()->listIndex();
+    // A popup with nothing selected (a library out of reach, an empty category) keeps what the file held.
     const QString text = settings::formatPreferences(
-        category < 0 ? QString() : BtCategorie()->rowText(category),
-        language < 0 ? QString() : BtLangage()->rowText(language), ChPrefCar()->text());
+        category < 0 ? rememberedCategory_ : BtCategorie()->rowText(category),
+        language < 0 ? rememberedLanguage_ : BtLangage()->rowText(language), ChPrefCar()->text());
     platform::writeWholeFile(path, text.toUtf8());
 }
 

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include "output/Choices.h"
+#include "output/CopyTransform.h"
 #include "ui/MainWindowLayout.h"
 
 class QAction;
@@ -88,6 +89,9 @@ public:
     bool _MnParam_Action();
     bool _MnPPapier_Action();
 
+    // The copy button's caption follows the Option (Alt) key.
+    void followOptionKey(bool down);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -100,6 +104,13 @@ private:
     QString shapingHead() const;
     store::Library library() const;
     bool isFrontWindow() const;
+    output::LineEnding lineEnding() const;
+    void setLineEnding(output::LineEnding ending);
+    void readWindowState();
+    void writeWindowState() const;
+    void showCategoryLook(bool cobol);
+    void showColumnFaults(const QString& shaped, qsizetype headLength);
+    void copyFromObjectList();
 
     // The chosen indentation level and line ending, kept as the button groups report them.
     int indentLevel_ = 0;
@@ -108,6 +119,10 @@ private:
     ui::MenuBar1* menuBar_;
     ui::LockedArea* area_;
     ui::WCollerControls c_;
+    // What the preferences held at opening: kept at closing for a popup with nothing selected.
+    QString rememberedCategory_;
+    QString rememberedLanguage_;
+    QString shownTemplate_; // folder and name of the template in the display, to keep its view on reshape
 };
 
 } // namespace app

@@ -29,6 +29,7 @@ constexpr OptionRule kOptions[] = {
     {QLatin1String("prefix"), Takes::Value, false, true},
     {QLatin1String("eol"), Takes::Value, false, true},
     {QLatin1String("merge"), Takes::Value, false, true},
+    {QLatin1String("strict"), Takes::Nothing, false, true},
 };
 
 const OptionRule* optionRule(QStringView name) {
@@ -72,6 +73,8 @@ QString apply(const OptionRule& rule, const QString& value, Request& request) {
         request.lineEnding = *ending;
     } else if (name == QLatin1String("merge")) {
         request.mergeText = value;
+    } else if (name == QLatin1String("strict")) {
+        request.strict = true;
     }
     return {};
 }
@@ -248,7 +251,7 @@ QString helpText(const QString& defaultLibrary) {
     return QStringLiteral(
                "Usage: quipstack list [CATEGORY[/LANGUAGE]] [--no-separators] [--library DIR]\n"
                "       quipstack print CATEGORY/LANGUAGE/OBJECT [--indent N] [--prefix TEXT]\n"
-               "                       [--eol %2] [--merge TEXT|-] [--library DIR]\n"
+               "                       [--eol %2] [--merge TEXT|-] [--strict] [--library DIR]\n"
                "       quipstack            (no argument) opens the window\n"
                "\n"
                "Reads the snippet library from a terminal; no display is needed.\n"
@@ -270,20 +273,24 @@ QString helpText(const QString& defaultLibrary) {
                "  --no-separators   list: leave the separator rows out\n"
                "  --indent N        print: indent every line by %3 x N spaces, N from 0 to %4 (default 0)\n"
                "  --prefix TEXT     print: put TEXT in front of every line, before the indentation\n"
-               "  --eol %2  print: the line ending (default lf here; the window starts on CR)\n"
+               "  --eol %2  print: the line ending (default lf here; the window starts on the\n"
+               "                    platform's own ending, then on the last one chosen)\n"
                "  --merge TEXT      print: the \"Copier + pp\" mode: TEXT takes the place of every\n"
                "                    <Recup /> (without it, every <Recup /> is removed)\n"
                "  --merge -         the same with standard input, at most 32 MiB, decoded as a\n"
                "                    template is: UTF-8 when it is valid UTF-8 (a leading byte order\n"
                "                    mark dropped), otherwise Windows-1252, one character per byte;\n"
                "                    then put in as it is, line breaks included\n"
+               "  --strict          print: in a COBOL category, refuse a text whose lines pass\n"
+               "                    column 72 or whose indicators left column 7 (status 8);\n"
+               "                    without it each such line is a warning on standard error\n"
                "  -h, --help        this help\n"
                "  --version         the version\n"
                "\n"
                "Exit status: 0 done, 1 output not written, 2 bad command or option,\n"
                "3 unknown category, language or object, 4 template not readable,\n"
                "5 library folder missing, 6 standard input over 32 MiB or unreadable (--merge -),\n"
-               "7 no display for the window.\n")
+               "7 no display for the window, 8 refused by --strict (COBOL columns).\n")
         .arg(defaultLibrary, endings, QString::number(output::kIndentStep),
              QString::number(highestIndentLevel()));
 }

@@ -21,6 +21,7 @@ struct Request {
     std::optional<QString> prefix; // the prefix check box on, with this text
     output::LineEnding lineEnding = kDefaultLineEnding;
     std::optional<QString> mergeText; // the "Copier + pp" mode; kStandardInput reads it from standard input
+    bool strict = false;              // a COBOL text that passes column 72 or moves an indicator is refused
 };
 
 inline const QString kStandardInput = QStringLiteral("-");

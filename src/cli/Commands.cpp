@@ -5,10 +5,12 @@
 #include "cli/ExitStatus.h"
 #include "cli/NameEscape.h"
 #include "cli/NameMatch.h"
+#include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
 #include "library/TemplateEncoding.h"
 #include "library/TemplateText.h"
 #include "library/Windows1252.h"
+#include "output/CobolColumns.h"
 #include "output/CopyTransform.h"
 #include "output/Shaping.h"
 #include "platform/StandardStreams.h"
@@ -177,6 +179,17 @@ int runPrint(const Request& request) {
         former = decodedInput(*input);
     } else if (merge) {
         former = *request.mergeText;
+    }
+    // The window's COBOL guard, on the template's own lines: one warning each, or a refusal.
+    if (library::wantsCobolRuler(walk.category)) {
+        const QString plain = output::clipboardTextFor(read.text.toPaste, output::LineEnding::LF, false, {});
+        const QList<output::CobolColumnFault> faults = output::cobolColumnFaults(plain, head.size());
+        for (const output::CobolColumnFault& fault : faults)
+            platform::writeErrorLine(QStringLiteral("quipstack: ") + output::cobolFaultLine(fault));
+        if (request.strict && !faults.isEmpty())
+            return fail(kColumnGuard, QStringLiteral("refused (--strict): %1 line(s) would compile otherwise "
+                                                     "than written")
+                                          .arg(faults.size()));
     }
     return writeOut(output::clipboardTextFor(read.text.toPaste, request.lineEnding, merge, former));
 }

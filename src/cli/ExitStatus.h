@@ -12,6 +12,7 @@ enum ExitStatus : int {
     kNoLibrary = 5,    // the library folder is missing
     kInputRefused = 6, // --merge -: standard input over the template size limit, or unreadable
     kNoDisplay = 7,    // the window was asked for where there is no display
+    kColumnGuard = 8,  // --strict: a COBOL line passes column 72 or an indicator left column 7
 };
 
 } // namespace cli

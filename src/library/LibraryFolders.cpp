@@ -14,6 +14,28 @@ bool listsObjects(const QString& languageName) {
     return !languageName.startsWith(u'.');
 }
 
+QString libraryFaultMessage(FolderFault fault, const QString& path, const QString& linkTarget) {
+    QString why;
+    switch (fault) {
+    case FolderFault::None:
+        return {};
+    case FolderFault::Missing:
+        why = QStringLiteral("Il n'existe pas et n'a pas pu être créé.");
+        break;
+    case FolderFault::DanglingLink:
+        why = QStringLiteral("C'est un lien vers « %1 », qui n'existe pas (un partage réseau non monté ?).")
+                  .arg(linkTarget);
+        break;
+    case FolderFault::NotAFolder:
+        why = QStringLiteral("Ce n'est pas un dossier.");
+        break;
+    case FolderFault::Unreadable:
+        why = QStringLiteral("Il ne peut pas être lu (droits insuffisants).");
+        break;
+    }
+    return QStringLiteral("Bibliothèque inaccessible : « %1 »\n").arg(path) + why;
+}
+
 bool wantsCobolRuler(const QString& categoryName) {
     return categoryName.contains(QLatin1String("Cobol"), Qt::CaseInsensitive);
 }

@@ -20,6 +20,19 @@ bool listsObjects(const QString& languageName);
 // Categories whose name holds "Cobol" in any letter case show the column ruler.
 bool wantsCobolRuler(const QString& categoryName);
 
+// Why the library folder cannot be listed, as the file system tells it.
+enum class FolderFault {
+    None,
+    Missing,      // absent, and it could not be created
+    DanglingLink, // a symbolic link to nothing (a network share not mounted, a removed disk)
+    NotAFolder,   // a file stands in its place
+    Unreadable,   // a folder the user may not list
+};
+
+// What the window says, in French, when the library folder `path` cannot be listed; `linkTarget` is where
+// a dangling link points. Empty for FolderFault::None.
+QString libraryFaultMessage(FolderFault fault, const QString& path, const QString& linkTarget);
+
 // Names compared as every rule of the program compares them: letter case ignored.
 bool sameName(const QString& a, const QString& b);
 

@@ -89,6 +89,22 @@ bool exists(const QString& path) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
+library::FolderFault folderFault(const QString& path, QString* linkTarget) {
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.exists()) {
+        if (linkTarget)
+            *linkTarget = info.symLinkTarget();
+        return library::FolderFault::DanglingLink;
+    }
+    if (!info.exists())
+        return library::FolderFault::Missing;
+    if (!info.isDir())
+        return library::FolderFault::NotAFolder;
+    if (!info.isReadable() || !info.isExecutable())
+        return library::FolderFault::Unreadable;
+    return library::FolderFault::None;
+}
+
 bool isFolder(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "library/FolderEntry.h"
+#include "library/LibraryFolders.h"
 
 namespace platform {
 
@@ -18,6 +19,10 @@ QList<FolderEntry> folderEntries(const QString& folder);
 QStringList folderEntryNames(const QString& folder);
 
 bool exists(const QString& path);
+
+// Why `path` cannot be listed as a folder; FolderFault::None when it can. `linkTarget` receives where a
+// dangling link points.
+library::FolderFault folderFault(const QString& path, QString* linkTarget = nullptr);
 bool isFolder(const QString& path);
 
 // Creates one folder; a failure is the caller's to ignore.

@@ -3,7 +3,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalBlocker>
+
+#include "output/CopyTransform.h"
 
 namespace ui {
 
@@ -124,6 +127,14 @@ void ObjectListBox::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
 }
 
+bool ObjectListBox::event(QEvent* event) {
+    const bool handled = QTreeWidget::event(event);
+    // The frame is painted by the list itself, the rows by its viewport: the ring goes on the frame.
+    if (event->type() == QEvent::Paint && hasFocus())
+        paintFocusRing(this);
+    return handled;
+}
+
 void ObjectListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (onInertRow(event)) {
         event->accept();
@@ -135,6 +146,12 @@ void ObjectListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ObjectListBox::keyPressEvent(QKeyEvent* event) {
+    // The list's own copy would take the row's title; the window copies the chosen template instead.
+    if (event == QKeySequence::Copy) {
+        emit copyRequested();
+        event->accept();
+        return;
+    }
     // Focus makes a row current without selecting it; the first arrow key selects that row rather than
     // moving past it, so that a one-row list can be chosen from the keyboard too.
     const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
@@ -174,6 +191,32 @@ void ObjectListBox::selectionMoved() {
         return;
     lastIndex_ = index;
     emit change();
+}
+
+} // namespace ui
+
+namespace ui {
+
+void paintFocusRing(QWidget* control) {
+    QPainter painter(control);
+    painter.setPen(QPen(control->palette().color(QPalette::Active, QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(control->rect()).adjusted(1, 1, -1, -1));
+}
+
+QSize CopyButton::sizeHint() const {
+    QSize hint = QPushButton::sizeHint();
+    const int wider =
+        fontMetrics().horizontalAdvance(output::kMergeCaption) - fontMetrics().horizontalAdvance(text());
+    if (wider > 0)
+        hint.rwidth() += wider;
+    return hint;
+}
+
+void CopyButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (hasFocus())
+        paintFocusRing(this);
 }
 
 } // namespace ui

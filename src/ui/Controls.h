@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -53,11 +54,13 @@ public:
     bool isChoosable(int row) const;
 
 signals:
-    void change();      // the selected row changed, by the user or by emptying the list
-    void doubleClick(); // anywhere in the list, on a row or not
+    void change();        // the selected row changed, by the user or by emptying the list
+    void doubleClick();   // anywhere in the list, on a row or not
+    void copyRequested(); // the platform's copy key
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -67,6 +70,23 @@ private:
     void selectionMoved();
     int lastIndex_ = -1;
 };
+
+// The window's default button, with a focus ring that shows where the keyboard is (the style draws a
+// default button the same with or without the focus).
+class CopyButton : public QPushButton {
+    Q_OBJECT
+public:
+    CopyButton(const QString& text, QWidget* parent)
+        : QPushButton(text, parent) {}
+    // Wide enough for the longer caption too, "Copier + pp", so that switching never clips it.
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A ring in the highlight colour around `control`, drawn over what it painted.
+void paintFocusRing(QWidget* control);
 
 // The indentation buttons are one class; each member knows its index.
 class BtTAB : public QRadioButton {

@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 
 #include <limits>
+#include <QtMath>
 
 #include "ui/ColumnRuler.h"
 #include "ui/ControlDescriptions.h"
@@ -42,21 +43,53 @@ LockedArea::LockedArea(QWidget* parent)
     setMaximumSize(32000, 32000);
 }
 
-void LockedArea::place(QWidget* control, const QRect& design, int locks) {
-    placed_.append({control, design, locks});
-    control->setGeometry(lockedRect(design, locks, kDesignContentSize, size()));
+void LockedArea::place(QWidget* control, const QRect& design, int locks, int fit) {
+    placed_.append({control, design, locks, fit});
+    control->setGeometry(lockedRect(scaled(design), locks, designSize(), size()));
+}
+
+QRect LockedArea::scaled(const QRect& design) const {
+    if (stretch_ == QSizeF(1, 1))
+        return design;
+    const qreal sx = stretch_.width();
+    const qreal sy = stretch_.height();
+    return QRect(qRound(design.x() * sx), qRound(design.y() * sy), qCeil(design.width() * sx),
+                 qCeil(design.height() * sy));
+}
+
+void LockedArea::placeAll(QSize size) {
+    for (const Placed& p : std::as_const(placed_))
+        p.control->setGeometry(lockedRect(scaled(p.design), p.locks, designSize(), size));
+}
+
+void LockedArea::fitToFont() {
+    qreal sx = 1;
+    qreal sy = 1;
+    // At the design font the rectangles stand as drawn, even where a style would like a few pixels more.
+    if (font().pointSizeF() > kDesignFontPointSize) {
+        for (const Placed& p : std::as_const(placed_)) {
+            const QSize hint = p.control->sizeHint();
+            if (p.fit & FitWidth)
+                sx = std::max(sx, qreal(hint.width()) / p.design.width());
+            if (p.fit & FitHeight)
+                sy = std::max(sy, qreal(hint.height()) / p.design.height());
+        }
+    }
+    stretch_ = QSizeF(sx, sy);
+    setMinimumSize(scaled(QRect(QPoint(), kMinimumContentSize)).size());
+    resize(size().expandedTo(designSize()));
+    placeAll(size());
 }
 
 void LockedArea::resizeEvent(QResizeEvent* event) {
-    for (const Placed& p : std::as_const(placed_))
-        p.control->setGeometry(lockedRect(p.design, p.locks, kDesignContentSize, event->size()));
+    placeAll(event->size());
 }
 
 namespace {
 
 // Inside a group box a control keeps its offset; the boxes never change size.
-template <typename W> W* inBox(W* control, const QRect& offset) {
-    control->setGeometry(offset);
+template <typename W> W* inBox(LockedArea* area, W* control, const QRect& offset, int fit = FitNone) {
+    area->place(control, offset, 0, fit);
     return control;
 }
 
@@ -90,17 +123,16 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     c.ChDisplay = new TextDisplay(TextDisplay::Lines::Unwrapped, area);
     c.ChDisplay->setObjectName(QStringLiteral("ChDisplay"));
     c.ChDisplay->setTextFont(mono);
-    c.ChDisplay->setEdgeColumn(kCobolLastColumn);
     area->place(c.ChDisplay, {245, 20, 457, 392}, LockLeft | LockTop | LockRight | LockBottom);
     // Column 1 stands where the ruler begins, 4 points in from the display's left edge.
     c.ChDisplay->setTextInset(249 - 245);
     rulerFollowsDisplay(c.tMargCobol, c.ChDisplay);
 
-    c.BtCopier = new QPushButton(QStringLiteral("Copier"), area);
+    c.BtCopier = new CopyButton(QStringLiteral("Copier"), area);
     c.BtCopier->setObjectName(QStringLiteral("BtCopier"));
     c.BtCopier->setDefault(true);
     c.BtCopier->setEnabled(false);
-    area->place(c.BtCopier, {599, 432, 103, 20}, LockRight | LockBottom);
+    area->place(c.BtCopier, {599, 432, 103, 20}, LockRight | LockBottom, FitBoth);
 
     c.GroupBox1 = new QGroupBox(area);
     c.GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -108,21 +140,22 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
 
     c.indentGroup = new QButtonGroup(c.GroupBox1);
     for (int i = output::kLevelCount - 1; i >= 0; --i) {
-        auto* member = inBox(new BtTAB(i, c.GroupBox1), {75 + 22 * i, 7, 21, 20});
+        auto* member = inBox(area, new BtTAB(i, c.GroupBox1), {75 + 22 * i, 7, 21, 20}, FitBoth);
         member->setObjectName(QStringLiteral("BtTAB%1").arg(i));
         c.BtTAB[i] = member;
         c.indentGroup->addButton(member, i);
     }
     c.BtTAB[0]->setChecked(true);
 
-    c.StaticText1 = inBox(new QLabel(QStringLiteral("Indent. :"), c.GroupBox1), {9, 7, 57, 21});
+    c.StaticText1 =
+        inBox(area, new QLabel(QStringLiteral("Indent. :"), c.GroupBox1), {9, 7, 57, 21}, FitBoth);
     c.StaticText1->setObjectName(QStringLiteral("StaticText1"));
     c.StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    c.BtPrefCar = inBox(new QCheckBox(c.GroupBox1), {263, 7, 21, 20});
+    c.BtPrefCar = inBox(area, new QCheckBox(c.GroupBox1), {263, 7, 21, 20}, FitBoth);
     c.BtPrefCar->setObjectName(QStringLiteral("BtPrefCar"));
 
-    c.ChPrefCar = inBox(new QLineEdit(QStringLiteral(")"), c.GroupBox1), {286, 7, 35, 22});
+    c.ChPrefCar = inBox(area, new QLineEdit(QStringLiteral(")"), c.GroupBox1), {286, 7, 35, 22}, FitHeight);
     c.ChPrefCar->setObjectName(QStringLiteral("ChPrefCar"));
     c.ChPrefCar->setAlignment(Qt::AlignCenter);
     c.ChPrefCar->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -139,7 +172,8 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     QList<QAbstractButton*> endingButtons;
     for (qsizetype i = 0; i < qsizetype(std::size(output::kLineEndings)); ++i) {
         const output::LineEndingChoice& ending = output::kLineEndings[i];
-        auto* button = inBox(new QRadioButton(QString(ending.caption), c.GroupBox2), kEndingRects[i]);
+        auto* button =
+            inBox(area, new QRadioButton(QString(ending.caption), c.GroupBox2), kEndingRects[i], FitBoth);
         button->setObjectName(QLatin1String("Bt") + QString(ending.caption).remove(u'+'));
         c.endingGroup->addButton(button, int(ending.value));
         endingButtons.append(button);
@@ -151,11 +185,11 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
 
     c.BtLangage = new PopupMenu(area);
     c.BtLangage->setObjectName(QStringLiteral("BtLangage"));
-    area->place(c.BtLangage, {20, 52, 213, 20}, 0);
+    area->place(c.BtLangage, {20, 52, 213, 20}, 0, FitHeight);
 
     c.BtCategorie = new PopupMenu(area);
     c.BtCategorie->setObjectName(QStringLiteral("BtCategorie"));
-    area->place(c.BtCategorie, {20, 20, 213, 20}, 0);
+    area->place(c.BtCategorie, {20, 20, 213, 20}, 0, FitHeight);
 
     QList<QWidget*> keyboardOrder = {
         c.LbObjet,  c.ChDisplay, c.BtCopier, c.BtTAB[7], c.BtTAB[6],  c.BtTAB[5],  c.BtTAB[4],
@@ -169,6 +203,7 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     keepCheckedMemberAsTabStop({c.BtTAB.cbegin(), c.BtTAB.cend()});
     keepCheckedMemberAsTabStop(endingButtons);
     describeControls(c);
+    area->fitToFont();
     return c;
 }
 

@@ -27,9 +27,6 @@ class TextDisplay;
 inline constexpr QSize kDesignContentSize{722, 473};
 inline constexpr QSize kMinimumContentSize{684, 369};
 
-// Area B of a COBOL line ends at column 72: the display marks what lies beyond.
-inline constexpr int kCobolLastColumn = 72;
-
 inline const QString kCobolRuler =
     QStringLiteral("....+.*A.1.B..+....2....+....3....+....4....+....5....+....6....+....7.");
 
@@ -40,11 +37,26 @@ enum Lock { LockLeft = 1, LockTop = 2, LockRight = 4, LockBottom = 8 };
 // locked to both sides it stretches, to the far side only it moves, to neither it stays.
 QRect lockedRect(const QRect& design, int locks, QSize designSize, QSize size);
 
-// The main window's content area: places its controls by their locks at every resize.
+// Which of a control's measures must hold its text at the user's font.
+enum Fit { FitNone = 0, FitWidth = 1, FitHeight = 2, FitBoth = 3 };
+
+// The point size the rectangles were drawn for; a larger application font makes the controls grow.
+inline constexpr int kDesignFontPointSize = 9;
+
+// The main window's content area: places its controls by their locks at every resize. A control inside a
+// group box is placed by its offset in the box, with no lock.
 class LockedArea : public QWidget {
 public:
     explicit LockedArea(QWidget* parent = nullptr);
-    void place(QWidget* control, const QRect& design, int locks);
+    void place(QWidget* control, const QRect& design, int locks, int fit = FitNone);
+
+    // The design rectangles are the minimum: at a font larger than the design font each fitted control
+    // needs its size hint, and the whole design (positions, sizes, the area's design and minimum size) is
+    // stretched across and down by the largest need, so that nothing overlaps. At the design font (or a
+    // smaller one) nothing moves.
+    void fitToFont();
+    QSize designSize() const { return scaled(QRect(QPoint(), kDesignContentSize)).size(); }
+    QSizeF stretch() const { return stretch_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -54,8 +66,12 @@ private:
         QWidget* control;
         QRect design;
         int locks;
+        int fit;
     };
+    QRect scaled(const QRect& design) const;
+    void placeAll(QSize size);
     QList<Placed> placed_;
+    QSizeF stretch_{1, 1};
 };
 
 // The main window's controls, by the names the program gives them.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "ui/Controls.h"
 #include "ui/TextDisplay.h"
 
 namespace ui {
@@ -61,7 +62,7 @@ void MenuBar1::Untitled0() {
 void MenuBar1::addEditCommand(QMenu* menu, const char* name, const QString& text,
                               const QList<QKeySequence>& keys, EditCommand command) {
     QAction* action = addNamed(menu, name, text, keys);
-    connect(action, &QAction::triggered, this, [command] { applyToFocusedText(command); });
+    connect(action, &QAction::triggered, this, [this, command] { applyToFocusedText(command); });
 }
 
 void MenuBar1::applyToFocusedText(EditCommand command) {
@@ -96,6 +97,8 @@ void MenuBar1::applyToFocusedText(EditCommand command) {
             display->copy();
         else if (command == EditCommand::SelectAll)
             display->selectAll();
+    } else if (qobject_cast<ObjectListBox*>(focus) && command == EditCommand::Copy) {
+        emit copyFromObjectList();
     }
 }
 

@@ -19,6 +19,10 @@ public:
     QMenu* FichierMenu() const { return fichier_; }
     QMenu* EditionMenu() const { return edition_; }
 
+signals:
+    // "&Copier" with the object list focused: the window copies the chosen object.
+    void copyFromObjectList();
+
 private:
     void Untitled0();
     void Untitled1();
@@ -27,7 +31,7 @@ private:
     enum class EditCommand { Undo, Cut, Copy, Paste, Clear, SelectAll };
     void addEditCommand(QMenu* menu, const char* name, const QString& text, const QList<QKeySequence>& keys,
                         EditCommand command);
-    static void applyToFocusedText(EditCommand command);
+    void applyToFocusedText(EditCommand command);
 
     QMenu* fichier_ = nullptr;
     QMenu* edition_ = nullptr;

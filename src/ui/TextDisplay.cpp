@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -80,6 +81,10 @@ TextDisplay::TextDisplay(Lines lines, QWidget* parent)
 
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { announceColumns(); });
     connect(this, &QsciScintillaBase::SCN_ZOOM, this, [this] {
+        // The sideways range only grows as lines are drawn: after zooming out it would keep the width of
+        // the larger text, and a scroll bar with nothing to scroll to.
+        if (send(SCI_GETWRAPMODE) == SC_WRAP_NONE)
+            send(SCI_SETSCROLLWIDTH, 1);
         announceColumns();
         viewport()->update();
     });
@@ -135,6 +140,61 @@ void TextDisplay::showText(QStringView text) {
     send(SCI_GOTOPOS, 0);
     send(SCI_SETXOFFSET, 0);
     announceColumns();
+}
+
+void TextDisplay::showTextKeepingView(QStringView text) {
+    const long firstLine = send(SCI_GETFIRSTVISIBLELINE);
+    const long xOffset = send(SCI_GETXOFFSET);
+    const long scrollWidth = send(SCI_GETSCROLLWIDTH);
+    showText(text);
+    if (send(SCI_GETWRAPMODE) == SC_WRAP_NONE)
+        send(SCI_SETSCROLLWIDTH, scrollWidth); // so that the offset is still within the range
+    send(SCI_SETEMPTYSELECTION, send(SCI_POSITIONFROMLINE, firstLine));
+    send(SCI_SETFIRSTVISIBLELINE, firstLine);
+    send(SCI_SETXOFFSET, xOffset);
+    announceColumns();
+}
+
+void TextDisplay::setHyphenInWords(bool inWords) {
+    // Scintilla's default set, letters and digits and "_" (characters past ASCII follow their Unicode class).
+    static const QByteArray plainWord("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+    static const QByteArray cobolWord = plainWord + '-';
+    SendScintilla(SCI_SETWORDCHARS, 0UL, (inWords ? cobolWord : plainWord).constData());
+}
+
+void TextDisplay::setNotice(const QString& text) {
+    if (!notice_) {
+        if (text.isEmpty())
+            return;
+        notice_ = new QLabel(this);
+        notice_->setObjectName(objectName().isEmpty() ? QStringLiteral("notice")
+                                                      : objectName() + QStringLiteral("Notice"));
+        notice_->setAutoFillBackground(true);
+        QPalette colours = notice_->palette();
+        colours.setColor(QPalette::Window, kPastEdgeTint);
+        colours.setColor(QPalette::WindowText, QColor(120, 20, 10));
+        notice_->setPalette(colours);
+        notice_->setContentsMargins(4, 0, 4, 0);
+    }
+    notice_->setText(text);
+    notice_->setAccessibleName(text);
+    notice_->setVisible(!text.isEmpty());
+    placeNotice();
+}
+
+QString TextDisplay::notice() const {
+    return notice_ && !notice_->isHidden() ? notice_->text() : QString();
+}
+
+void TextDisplay::placeNotice() {
+    const bool shown = notice_ && !notice_->isHidden();
+    const int height = shown ? notice_->sizeHint().height() : 0;
+    setViewportMargins(0, 0, 0, height);
+    if (shown) {
+        const QRect view = viewport()->geometry();
+        notice_->setGeometry(view.left(), view.bottom() + 1, view.width(), height);
+        notice_->raise();
+    }
 }
 
 QString TextDisplay::text() const {
@@ -238,6 +298,8 @@ void TextDisplay::paintEvent(QPaintEvent* event) {
 
 void TextDisplay::resizeEvent(QResizeEvent* event) {
     QsciScintillaBase::resizeEvent(event);
+    if (notice_)
+        placeNotice();
     announceColumns();
 }
 
@@ -289,7 +351,7 @@ void TextDisplay::contextMenuEvent(QContextMenuEvent* event) {
     QAction* copyAction = menu.addAction(QStringLiteral("Copier"), this, &TextDisplay::copy);
     copyAction->setShortcut(QKeySequence::Copy);
     copyAction->setEnabled(hasSelection());
-    QAction* all = menu.addAction(QStringLiteral("Tout sélectionner"), this, &TextDisplay::selectAll);
+    QAction* all = menu.addAction(QStringLiteral("Tout Sélectionner"), this, &TextDisplay::selectAll);
     all->setShortcut(QKeySequence::SelectAll);
     all->setEnabled(send(SCI_GETLENGTH) > 0);
     menu.exec(event->globalPos());

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <Qsci/qsciscintillabase.h>
 
+class QLabel;
+
 namespace ui {
 
 // Where the text's columns stand, as the display draws them: what a column ruler needs to stay over them.
@@ -28,6 +30,9 @@ public:
 
     // Replaces the text, shown from its start with nothing selected.
     void showText(QStringView text);
+    // Replaces the text and keeps the first visible line and the sideways offset: the same template
+    // shaped again stays where the user scrolled it.
+    void showTextKeepingView(QStringView text);
     void clear() { showText({}); }
     QString text() const;
     bool isReadOnly() const { return true; }
@@ -41,6 +46,11 @@ public:
     // A guide after this column, and a tint on the part of every line beyond it; 0 for none.
     void setEdgeColumn(int column);
     int edgeColumn() const { return edgeColumn_; }
+    // A hyphen belongs to words (double-click, word moves), as in COBOL names such as WS-TOTAL.
+    void setHyphenInWords(bool inWords);
+    // A line of warning in a strip under the text, inside the frame; empty hides it.
+    void setNotice(const QString& text);
+    QString notice() const;
     // The face the text is drawn in, at zoom 0.
     void setTextFont(const QFont& font);
     // Zoom steps as Ctrl + wheel and Ctrl + plus / minus / 0 change them (one step is one point).
@@ -79,7 +89,10 @@ private:
         return SendScintilla(message, w, l);
     }
 
+    void placeNotice();
+
     QFont textFont_;
+    QLabel* notice_ = nullptr;
     int wheelDelta_ = 0;
     int edgeColumn_ = 0;
     ColumnPlacement lastPlacement_;

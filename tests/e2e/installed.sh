@@ -53,13 +53,13 @@ xdotool key --delay 60 Down Up
 sleep 0.3
 xdotool key Return
 sleep 0.4
-expect_clipboard "Return copies the user's UTF-8 template" "DISPLAY 'Cr\xc3\xa9\xc3\xa9 \xe2\x82\xac' \r* U19xxx\r"
+expect_clipboard "Return copies the user's UTF-8 template" "DISPLAY 'Cr\xc3\xa9\xc3\xa9 \xe2\x82\xac' \n* U19xxx\n"
 printf 'WS-ZONE' | xclip -selection clipboard -i
 sleep 0.2
 xdotool key ctrl+Return
 sleep 0.4
 expect_clipboard "Ctrl+Return merges the former clipboard text" \
-    "DISPLAY 'Cr\xc3\xa9\xc3\xa9 \xe2\x82\xac' WS-ZONE\r* U19xxx\r"
+    "DISPLAY 'Cr\xc3\xa9\xc3\xa9 \xe2\x82\xac' WS-ZONE\n* U19xxx\n"
 
 # Row 1, the first sample template.
 xdotool key Down
@@ -67,9 +67,9 @@ sleep 0.3
 xdotool key Return
 sleep 0.4
 # What the program makes of it: the sample library is code page 1252 with CR LF breaks; line breaks
-# become CR, <User> is filled and <Recup /> removed in a plain copy.
+# become the platform's LF, <User> is filled and <Recup /> removed in a plain copy.
 want=$(iconv -f CP1252 -t UTF-8 "$app/Gabarit/Cobol/Batch/$first" | sed -e 's/\r$//' -e 's/<user>/U19xxx/Ig' \
-    -e 's#<recup />##Ig' | tr '\n' '\r' | od -An -tx1 | tr -d ' \n')
+    -e 's#<recup />##Ig' | od -An -tx1 | tr -d ' \n')
 got=$(clipboard_hex)
 if [ -n "$want" ] && [ "$got" = "$want" ]; then pass "Return copies '$first' from the laid library"; else
     fail "the clipboard held $(xclip -o -selection clipboard 2>/dev/null | head -c 80 | od -c | head -n 2)"

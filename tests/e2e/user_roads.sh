@@ -33,9 +33,10 @@ select_first_object_and_return() {
 # A first start shows the first language by name: Batch, before Fichiers.
 start_program
 
-# Road 1: arrow keys in the list, Return, CR line endings, <User> filled, cp1252 arriving as UTF-8.
+# Road 1: arrow keys in the list, Return, the platform's LF line endings at a first start, <User> filled,
+# cp1252 arriving as UTF-8.
 select_first_object_and_return
-expect_clipboard "Return copies the template with CR endings" "DISPLAY '\xe2\x82\xac \xe2\x80\x99' \r* U19xxx\r"
+expect_clipboard "Return copies the template with LF endings at a first start" "DISPLAY '\xe2\x82\xac \xe2\x80\x99' \n* U19xxx\n"
 
 # Road 2: the user picks languages in their popup, LF and CR+LF endings.
 click_at 120 62 # BtLangage opens its list
@@ -57,10 +58,10 @@ sleep 0.2
 xdotool keydown alt
 xdotool mousemove --sync $((X + 640)) $((content_top + 430))
 xdotool mousemove --sync $((X + 650)) $((content_top + 442))
-xdotool keyup alt
 sleep 0.2
-xdotool click 1 # on "Copier + pp", without moving
+xdotool click 1 # on "Copier + pp", Alt still held
 sleep 0.3
+xdotool keyup alt
 expect_clipboard "Alt and a pointer move make the copy merge the former clipboard" \
     "DISPLAY '\xe2\x82\xac \xe2\x80\x99' WS-ZONE\nWS-I\r\n* U19xxx\r\n"
 
@@ -103,7 +104,7 @@ fi
 start_program
 click_at 293 441 # the prefix check box
 select_first_object_and_return
-expect_clipboard "the remembered language and prefix come back" "*>DISPLAY '\xe2\x82\xac \xe2\x80\x99' \r*>* U19xxx\r*>"
+expect_clipboard "the remembered language, prefix and line ending come back" "*>DISPLAY '\xe2\x82\xac \xe2\x80\x99' \r\n*>* U19xxx\r\n*>"
 xdotool key ctrl+q
 
 e2e_finish

@@ -44,7 +44,7 @@ xdotool key --delay 80 Tab Tab Tab space
 sleep 0.2
 xdotool key Return
 sleep 0.3
-expect_clipboard "Tab lands on the indentation in force, Space keeps it" 'MOVE A TO B\r'
+expect_clipboard "Tab lands on the indentation in force, Space keeps it" 'MOVE A TO B\n'
 
 # ---- the viewer: opened from the Edition menu by keyboard, minimised, brought back by the same command
 open_viewer_from_menu() {

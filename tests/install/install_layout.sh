@@ -27,6 +27,14 @@ install_once
 check "the program is in the application folder" test -x "$app/quipstack" -a ! -L "$app/quipstack"
 check "the clipboard keeper lies beside the program" test -x "$app/quipstack-keeper"
 check "bash completion for the command" test -s "$prefix/share/bash-completion/completions/quipstack"
+# As an interactive bash loads it: the bash-completion package's loader, looking through XDG_DATA_DIRS.
+loads_completion() {
+    XDG_DATA_DIRS="$prefix/share:/usr/share" bash --norc -c '
+        source /usr/share/bash-completion/bash_completion || exit 1
+        _completion_loader quipstack
+        complete -p quipstack' | grep -q _quipstack
+}
+check "the bash-completion package loads it on demand" loads_completion
 check "the command is a relative link to it" test "$(readlink "$prefix/bin/quipstack")" = ../lib/quipstack/quipstack
 check "the link leads to the program" test "$(readlink -f "$prefix/bin/quipstack")" = "$(readlink -f "$app/quipstack")"
 check "the library is laid in the application folder" \

@@ -1,0 +1,89 @@
+#include "output/CobolColumns.h"
+
+#include <QStringList>
+
+namespace output {
+
+namespace {
+
+constexpr int kCompilerTabStop = 8;
+
+bool isIndicator(QChar c) {
+    return c == u'*' || c == u'/' || c == u'-' || c == u'D' || c == u'd';
+}
+
+// The column the line's last character stands in (0 for an empty line).
+int lastColumn(QStringView line) {
+    int column = 0;
+    for (const QChar c : line) {
+        if (c == u'\t')
+            column = (column / kCompilerTabStop + 1) * kCompilerTabStop;
+        else if (!c.isLowSurrogate())
+            ++column;
+    }
+    return column;
+}
+
+void checkLine(QStringView line, int number, qsizetype headLength, QList<CobolColumnFault>& faults) {
+    const int last = lastColumn(line);
+    if (last > kCobolLastColumn)
+        faults.append({CobolColumnFault::Kind::PastLastColumn, number, last, QChar()});
+    if (headLength <= 0 || line.size() < headLength)
+        return;
+    const QStringView own = line.mid(headLength);
+    // The indicator area of the template's own line: six characters of sequence area before it, no tab.
+    const qsizetype at = kCobolIndicatorColumn - 1;
+    if (own.size() > at && isIndicator(own.at(at)) && !own.left(at).contains(u'\t')) {
+        const int now = lastColumn(line.left(headLength + at + 1));
+        if (now != kCobolIndicatorColumn)
+            faults.append({CobolColumnFault::Kind::IndicatorMoved, number, now, own.at(at)});
+    }
+}
+
+} // namespace
+
+QList<CobolColumnFault> cobolColumnFaults(QStringView shaped, qsizetype headLength) {
+    QList<CobolColumnFault> faults;
+    int number = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= shaped.size(); ++i) {
+        if (i < shaped.size() && shaped.at(i) != u'\r' && shaped.at(i) != u'\n')
+            continue;
+        checkLine(shaped.mid(start, i - start), number++, headLength, faults);
+        if (i + 1 < shaped.size() && shaped.at(i) == u'\r' && shaped.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    return faults;
+}
+
+QString cobolFaultSummary(const QList<CobolColumnFault>& faults) {
+    qsizetype past = 0;
+    qsizetype moved = 0;
+    for (const CobolColumnFault& fault : faults)
+        (fault.kind == CobolColumnFault::Kind::PastLastColumn ? past : moved) += 1;
+    QStringList parts;
+    if (past == 1)
+        parts.append(QStringLiteral("1 ligne dépasse la colonne 72"));
+    else if (past > 1)
+        parts.append(QStringLiteral("%1 lignes dépassent la colonne 72").arg(past));
+    if (moved == 1)
+        parts.append(QStringLiteral("1 indicateur a quitté la colonne 7"));
+    else if (moved > 1)
+        parts.append(QStringLiteral("%1 indicateurs ont quitté la colonne 7").arg(moved));
+    return parts.join(QLatin1String(" ; "));
+}
+
+QString cobolFaultLine(const CobolColumnFault& fault) {
+    if (fault.kind == CobolColumnFault::Kind::PastLastColumn)
+        return QStringLiteral("warning: line %1 ends at column %2, past column 72 (the compiler ignores "
+                              "columns 73 and beyond)")
+            .arg(fault.line)
+            .arg(fault.column);
+    return QStringLiteral("warning: line %1: the indicator '%2' stands in column %3, not in column 7")
+        .arg(fault.line)
+        .arg(fault.indicator)
+        .arg(fault.column);
+}
+
+} // namespace output
