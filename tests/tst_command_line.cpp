@@ -12,6 +12,7 @@
 #include "app/WColler.h"
 #include "cli/CommandLine.h"
 #include "library/TemplateText.h"
+#include "output/Choices.h"
 #include "support/Sandbox.h"
 #include "support/WindowHelpers.h"
 #include "ui/Controls.h"
@@ -36,6 +37,7 @@ private slots:
     void failuresSayOneLineWithTheirStatus();
     void templateOverTheSizeLimitIsUnreadable();
     void cobolColumnGuardWarnsOrRefuses();
+    void completionOffersTheTables();
     void helpAndVersion_data();
     void helpAndVersion();
     void onlyCommandsLeaveTheWindowOut_data();
@@ -383,6 +385,26 @@ void CommandLine::cobolColumnGuardWarnsOrRefuses() {
     const Run script = run(onLibrary({"print", "Scripts/Shell/Calcul", "--indent", "2", "--strict"}));
     QCOMPARE(script.status, 0);
     QCOMPARE(script.err, QByteArray());
+}
+
+// The bash completion offers exactly the values that --eol and --indent take.
+void CommandLine::completionOffersTheTables() {
+    QFile script(QStringLiteral(QUIPSTACK_COMPLETION));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(script.readAll());
+    const auto offered = [&](const QString& option) {
+        const QRegularExpression words(QRegularExpression::escape(option) +
+                                       QStringLiteral("\\)\\s*\\n[^\\n]*compgen -W \"([^\"]*)\""));
+        return words.match(text).captured(1).split(u' ');
+    };
+    QStringList endings;
+    for (const output::LineEndingChoice& ending : output::kLineEndings)
+        endings << QString(ending.name);
+    QCOMPARE(offered(QStringLiteral("--eol")), endings);
+    QStringList levels;
+    for (int level = 0; level < output::kLevelCount; ++level)
+        levels << QString::number(level);
+    QCOMPARE(offered(QStringLiteral("--indent")), levels);
 }
 
 void CommandLine::helpAndVersion_data() {

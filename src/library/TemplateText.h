@@ -13,11 +13,10 @@ QString fillUser(QString text);
 // What the display shows of a shaped text: each placeholder filled at copy time shown as its `shownAs`.
 QString withRecupShown(QString text);
 
-// Decoded, line breaks brought to single CRs (the window's convention), "<User>" filled: the text
-// handed to the shaping.
-// Reference version: the rule step by step. The window and the command line use the one-pass
-// shapedTemplateText(); tests and the template fuzz target check that it equals this composed with
-// output::shapeText(). A change of rule is made here, in shapedTemplateText() and in the fuzz oracle.
+// Decoded, line breaks brought to single CRs (the window's convention), the placeholders filled at reading
+// filled: the text handed to the shaping. The same pass as shapedTemplateText() with no head; the fuzz
+// target fuzz_template_pipeline checks both against rules of its own written with Qt's decoder and
+// replace.
 QString templateText(const QByteArray& fileBytes);
 
 // templateText() with `head` (prefix then indentation) put in front of every line, in one pass over the

@@ -53,6 +53,25 @@ png_is() { # file size
 for size in 16 24 32 48 64 128 256; do
     check "the ${size} px icon is a PNG of that size" png_is "$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png" $size
 done
+# Hardening of both executables: position-independent, full RELRO (read-only after relocation, bound
+# at once), the stack protector, and in an optimised build the fortified C library calls.
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+for program in quipstack quipstack-keeper; do
+    file="$app/$program"
+    check "$program is position-independent" bash -c "readelf -h '$file' | grep -q 'Type: *DYN'"
+    check "$program has a read-only relocation segment" bash -c "readelf -lW '$file' | grep -q GNU_RELRO"
+    check "$program binds every symbol at start" bash -c "readelf -dW '$file' | grep -Eq 'BIND_NOW|FLAGS.*NOW'"
+    check "$program uses the stack protector" bash -c "nm -D '$file' | grep -q __stack_chk_fail"
+done
+# _FORTIFY_SOURCE leaves a mark in the binary only where a call could be checked: its flag is checked in
+# what the build compiled instead.
+if [ "$build_type" != Debug ] && [ -n "$build_type" ]; then
+    for source in app/main.cpp keeper/main.cpp; do
+        check "$source is compiled with _FORTIFY_SOURCE=2" \
+            bash -c "grep -F '/src/$source' '$build/compile_commands.json' | head -n 1 >/dev/null &&
+                     python3 -c 'import json,sys; c=[e for e in json.load(open(sys.argv[1])) if e[\"file\"].endswith(sys.argv[2])]; sys.exit(0 if c and \"-D_FORTIFY_SOURCE=2\" in c[0][\"command\"] else 1)' '$build/compile_commands.json' '/src/$source'"
+    done
+fi
 check "the library is not in the install manifest" bash -c "! grep -q '/lib/quipstack/Gabarit' '$build/install_manifest.txt'"
 
 # The user changes a template, adds one and removes another; a second install keeps all of it.
