@@ -4,6 +4,8 @@
 #include "editor/EditorWindow.h"
 #include "editor/LibraryLocation.h"
 #include "editor/SingleInstance.h"
+#include "editor/TemplateEditor.h"
+#include "platform/MessageBox.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -33,8 +35,26 @@ int main(int argc, char* argv[]) {
         return 0;
 
     editor::EditorWindow window(library);
+    // A later start brings this editor to the front, on the template it names if any (same library).
     QObject::connect(&instance, &editor::SingleInstance::arrived, &window,
-                     [&window](const QStringList&) { window.bringToFront(); });
+                     [&window](const QStringList& given) {
+                         const auto wanted = editor::parsePlace(given.value(1));
+                         if (wanted && given.value(0) == window.library())
+                             window.openPlace(*wanted);
+                         window.bringToFront();
+                     });
     window.show();
+    if (library.isEmpty()) {
+        platform::showMessage(&window,
+                              QStringLiteral("Bibliothèque « Gabarit » non trouvée : lancez Quipstack une "
+                                             "fois, ou indiquez-la avec --library."));
+    } else if (!place.isEmpty()) {
+        const auto wanted = editor::parsePlace(place);
+        if (!wanted || !window.openPlace(*wanted))
+            platform::showMessage(&window, QStringLiteral("Gabarit non trouvé : %1").arg(place));
+    } else if (const auto last = editor::lastPlace(library)) {
+        window.openPlace(*last);
+    }
+    window.editor()->setFocus();
     return QApplication::exec();
 }
