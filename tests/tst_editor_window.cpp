@@ -105,12 +105,17 @@ void EditorWindowTest::init() {
     box_->writeFile(QStringLiteral("Gabarit/Cobol/Online/F010-Ecran.txt"), cp1252Template("SEND MAP\n"));
     box_->writeFile(QStringLiteral("Gabarit/Scripts/Shell/F010-Boucle.txt"),
                     "for f in *; do\n  echo $f\ndone\n");
+    // Keys without room between them.
+    box_->writeFile(QStringLiteral("Gabarit/Scripts/Serre/F010-A.txt"), "a");
+    box_->writeFile(QStringLiteral("Gabarit/Scripts/Serre/F011-B.txt"), "b");
+    box_->writeFile(QStringLiteral("Gabarit/Scripts/Serre/F012-C.txt"), "c");
 }
 
 void EditorWindowTest::treeFollowsTheWindowsOrder() {
     const auto window = open();
     editor::LibraryTree* model = window->model();
     QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->rowCount(model->index(1, 0)), 2); // Scripts: Serre, Shell
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Cobol"));
     const QModelIndex batch = model->indexOf({QStringLiteral("Cobol"), QStringLiteral("Batch"), {}});
     QStringList rows;
@@ -127,7 +132,7 @@ void EditorWindowTest::treeFollowsTheWindowsOrder() {
     // Dimmed entries say why.
     QVERIFY(!model->index(4, 0, batch).data(editor::LibraryTree::ReasonRole).toString().isEmpty());
     QVERIFY(!model->index(5, 0, batch).data(editor::LibraryTree::ReasonRole).toString().isEmpty());
-    QCOMPARE(model->templateCount(), 5);
+    QCOMPARE(model->templateCount(), 8);
 }
 
 void EditorWindowTest::savesByteForByte_data() {
@@ -241,6 +246,14 @@ void EditorWindowTest::treeOperationsUndoAndRedo_data() {
         << "up" << QStringList{b + "F005-Écriture.txt"} << QStringList{b + "F020-Écriture.txt"};
     QTest::newRow("move to another language")
         << "move" << QStringList{"Cobol/Online/F020-Écriture.txt"} << QStringList{b + "F020-Écriture.txt"};
+    QTest::newRow("move up, no free key: renumbered")
+        << "upTight" << QStringList{"Scripts/Serre/F030-B.txt", "Scripts/Serre/F020-C.txt"}
+        << QStringList{"Scripts/Serre/F011-B.txt", "Scripts/Serre/F012-C.txt"};
+    QTest::newRow("new object, no free key: renumbered")
+        << "newTight"
+        << QStringList{"Scripts/Serre/F020-Nouveau.txt=", "Scripts/Serre/F030-B.txt",
+                       "Scripts/Serre/F040-C.txt"}
+        << QStringList{"Scripts/Serre/F011-B.txt", "Scripts/Serre/F012-C.txt"};
     QTest::newRow("delete to the trash") << "delete" << QStringList() << QStringList{b + "F020-Écriture.txt"};
 }
 
@@ -268,7 +281,13 @@ void EditorWindowTest::treeOperationsUndoAndRedo() {
         done = window->moveChosen(-1);
     else if (operation == QLatin1String("move"))
         done = window->moveChosenTo(QStringLiteral("Cobol"), QStringLiteral("Online"));
-    else if (operation == QLatin1String("delete"))
+    else if (operation == QLatin1String("upTight")) {
+        window->choose({QStringLiteral("Scripts"), QStringLiteral("Serre"), QStringLiteral("F012-C.txt")});
+        done = window->moveChosen(-1);
+    } else if (operation == QLatin1String("newTight")) {
+        window->choose({QStringLiteral("Scripts"), QStringLiteral("Serre"), QStringLiteral("F010-A.txt")});
+        done = window->newObject(QStringLiteral("Nouveau"));
+    } else if (operation == QLatin1String("delete"))
         done = window->deleteChosen();
     QVERIFY(done);
     const QStringList after = snapshot(lib());
