@@ -254,6 +254,11 @@ void EditorWindowTest::treeOperationsUndoAndRedo_data() {
         << QStringList{"Scripts/Serre/F020-Nouveau.txt=", "Scripts/Serre/F030-B.txt",
                        "Scripts/Serre/F040-C.txt"}
         << QStringList{"Scripts/Serre/F011-B.txt", "Scripts/Serre/F012-C.txt"};
+    QTest::newRow("dropped on Fin: its place")
+        << "drop" << QStringList{b + "F050-Écriture.txt"} << QStringList{b + "F020-Écriture.txt"};
+    QTest::newRow("dropped on another language")
+        << "dropLanguage" << QStringList{"Cobol/Online/F020-Écriture.txt"}
+        << QStringList{b + "F020-Écriture.txt"};
     QTest::newRow("delete to the trash") << "delete" << QStringList() << QStringList{b + "F020-Écriture.txt"};
 }
 
@@ -287,6 +292,12 @@ void EditorWindowTest::treeOperationsUndoAndRedo() {
     } else if (operation == QLatin1String("newTight")) {
         window->choose({QStringLiteral("Scripts"), QStringLiteral("Serre"), QStringLiteral("F010-A.txt")});
         done = window->newObject(QStringLiteral("Nouveau"));
+    } else if (operation == QLatin1String("drop")) {
+        done = window->dropOn(window->model()->indexOf(
+            {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F040-Fin.txt")}));
+    } else if (operation == QLatin1String("dropLanguage")) {
+        done =
+            window->dropOn(window->model()->indexOf({QStringLiteral("Cobol"), QStringLiteral("Online"), {}}));
     } else if (operation == QLatin1String("delete"))
         done = window->deleteChosen();
     QVERIFY(done);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -40,6 +41,28 @@ namespace editor {
 
 namespace {
 constexpr QSize kDesignSize{1000, 680};
+
+// The tree takes drops of its own rows: the window turns a drop into a move (never Qt's own row copy).
+class DropTree : public QTreeView {
+public:
+    std::function<void(const QModelIndex&)> dropped;
+    explicit DropTree(QWidget* parent)
+        : QTreeView(parent) {
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDropIndicatorShown(true);
+        setDragDropMode(QAbstractItemView::InternalMove);
+    }
+
+protected:
+    void dropEvent(QDropEvent* event) override {
+        const QModelIndex target = indexAt(event->position().toPoint());
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        if (dropped && target.isValid())
+            dropped(target);
+    }
+};
 using Kind = LibraryTree::Kind;
 
 TemplateEditor::Ending endingOf(store::LineBreak lineBreak) {
@@ -63,7 +86,7 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
     : QMainWindow(parent)
     , library_(std::make_unique<store::Library>(library))
     , model_(new LibraryTree(this))
-    , tree_(new QTreeView(this))
+    , tree_(new DropTree(this))
     , editor_(new TemplateEditor(this))
     , ruler_(new ui::ColumnRuler(ui::kCobolRuler, this))
     , conflict_(new ConflictBar(this))
@@ -121,6 +144,7 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
                     !(LibraryTree::placeOf(current) == doc_.place))
                     openTemplate(LibraryTree::placeOf(current));
             });
+    static_cast<DropTree*>(tree_)->dropped = [this](const QModelIndex& target) { dropOn(target); };
     connect(conflict_->keepMine(), &QPushButton::clicked, this, &EditorWindow::keepMine);
     connect(conflict_->takeTheirs(), &QPushButton::clicked, this, &EditorWindow::takeTheirs);
     connect(conflict_->sideBySide(), &QPushButton::clicked, this, &EditorWindow::showSideBySide);
@@ -337,7 +361,8 @@ QStringList EditorWindow::namesIn(const QModelIndex& parent, bool listedOnly) co
     for (int row = 0; row < model_->rowCount(parent); ++row) {
         const QModelIndex child = model_->index(row, 0, parent);
         const Kind kind = LibraryTree::kindOf(child);
-        if (!listedOnly || kind == Kind::Template || kind == Kind::Separator || kind == Kind::Refused)
+        // The rows that keep the library's keys: a refused row is left as it is named.
+        if (!listedOnly || kind == Kind::Template || kind == Kind::Separator)
             names.append(LibraryTree::nameOf(child));
     }
     return names;
@@ -613,7 +638,7 @@ void EditorWindow::setCobol(bool cobol) {
 bool EditorWindow::change(const QString& text, const std::function<QString()>& redo,
                           const std::function<QString()>& undo, const LibraryTree::Place& done,
                           const LibraryTree::Place& undone) {
-    const QString error = redo();
+    QString error = redo();
     if (!error.isEmpty()) {
         say(error);
         refill(chosen());
@@ -834,13 +859,13 @@ bool EditorWindow::renameChosen(const QString& newName) {
     return change(
         QStringLiteral("Renommer %1").arg(oldName),
         [this, from, to] {
-            const QString error = store::moveEntry(from, to).error;
+            QString error = store::moveEntry(from, to).error;
             if (error.isEmpty())
                 followRename(from, to);
             return error;
         },
         [this, from, to] {
-            const QString error = store::moveEntry(to, from).error;
+            QString error = store::moveEntry(to, from).error;
             if (error.isEmpty())
                 followRename(to, from);
             return error;
@@ -877,11 +902,11 @@ bool EditorWindow::duplicateChosen() {
     return change(
         QStringLiteral("Dupliquer %1").arg(at.fileName),
         [folder, renames, path, content] {
-            const QString error = renameAll(folder, renames);
+            QString error = renameAll(folder, renames);
             return error.isEmpty() ? store::createTemplateFile(path, content).error : error;
         },
         [folder, renames, path] {
-            const QString error = store::moveToTrash(path, nullptr).error;
+            QString error = store::moveToTrash(path, nullptr).error;
             return error.isEmpty() ? renameAll(folder, reversed(renames)) : error;
         },
         {at.category, at.language, name}, at);
@@ -916,7 +941,7 @@ bool EditorWindow::moveChosen(int steps) {
     const QModelIndex current = tree_->currentIndex();
     const LibraryTree::Place at = chosen();
     const Kind kind = LibraryTree::kindOf(current);
-    if (kind != Kind::Template && kind != Kind::Separator && kind != Kind::Refused)
+    if (kind != Kind::Template && kind != Kind::Separator)
         return false;
     QStringList listed = namesIn(current.parent(), true);
     const int row = int(listed.indexOf(at.fileName));
@@ -936,13 +961,13 @@ bool EditorWindow::moveChosen(int steps) {
         steps < 0 ? QStringLiteral("Monter %1").arg(at.fileName)
                   : QStringLiteral("Descendre %1").arg(at.fileName),
         [this, folder, renames, from, to] {
-            const QString error = renameAll(folder, renames);
+            QString error = renameAll(folder, renames);
             if (error.isEmpty())
                 followRename(from, to);
             return error;
         },
         [this, folder, renames, from, to] {
-            const QString error = renameAll(folder, reversed(renames));
+            QString error = renameAll(folder, reversed(renames));
             if (error.isEmpty())
                 followRename(to, from);
             return error;
@@ -1001,6 +1026,25 @@ bool EditorWindow::moveChosenTo(const QString& category, const QString& language
         {category, language, name}, at);
 }
 
+bool EditorWindow::dropOn(const QModelIndex& target) {
+    const QModelIndex current = tree_->currentIndex();
+    const Kind kind = LibraryTree::kindOf(current);
+    if (!current.isValid() || target == current || (kind != Kind::Template && kind != Kind::Separator))
+        return false;
+    const LibraryTree::Place to = LibraryTree::placeOf(target);
+    if (to.language.isEmpty())
+        return false;
+    const LibraryTree::Place from = chosen();
+    if (!library::sameName(to.category, from.category) || !library::sameName(to.language, from.language) ||
+        to.fileName.isEmpty())
+        return moveChosenTo(to.category, to.language);
+    // Within its language: it takes the place of the row it is dropped on.
+    const QStringList listed = namesIn(current.parent(), true);
+    const int row = int(listed.indexOf(from.fileName));
+    const int targetRow = int(listed.indexOf(to.fileName));
+    return row >= 0 && targetRow >= 0 && moveChosen(targetRow - row);
+}
+
 bool EditorWindow::makeChosenValid() {
     const QModelIndex current = tree_->currentIndex();
     const Kind kind = LibraryTree::kindOf(current);
@@ -1031,11 +1075,11 @@ bool EditorWindow::makeChosenValid() {
     return change(
         QStringLiteral("Renommer %1").arg(at.fileName),
         [folder, renames, from, to] {
-            const QString error = renameAll(folder, renames);
+            QString error = renameAll(folder, renames);
             return error.isEmpty() ? store::moveEntry(from, to).error : error;
         },
         [folder, renames, from, to] {
-            const QString error = store::moveEntry(to, from).error;
+            QString error = store::moveEntry(to, from).error;
             return error.isEmpty() ? renameAll(folder, reversed(renames)) : error;
         },
         {at.category, at.language, name}, at);

@@ -81,6 +81,8 @@ public:
     bool moveChosen(int steps);
     bool moveChosenTo(const QString& category, const QString& language);
     bool makeChosenValid();
+    // A row dragged onto `target`: its place in the same language, or the end of another language.
+    bool dropOn(const QModelIndex& target);
 
     void choose(const LibraryTree::Place& place);
     LibraryTree::Place chosen() const;

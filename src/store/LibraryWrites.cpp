@@ -161,7 +161,7 @@ WriteResult saveTemplateFile(const QString& path, const QByteArray& bytes,
 
 WriteResult createTemplateFile(const QString& path, const QByteArray& bytes) {
     WriteResult result;
-    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         result.error =
             fileError(QStringLiteral("Impossible de créer"), path, QStringLiteral("le nom est pris"));
         return result;
@@ -171,7 +171,7 @@ WriteResult createTemplateFile(const QString& path, const QByteArray& bytes) {
 
 WriteResult createFolder(const QString& path) {
     WriteResult result;
-    if (QFileInfo(path).exists())
+    if (QFileInfo::exists(path))
         result.error =
             fileError(QStringLiteral("Impossible de créer"), path, QStringLiteral("le nom est pris"));
     else if (!QDir().mkdir(path))
@@ -184,7 +184,7 @@ WriteResult moveEntry(const QString& from, const QString& to) {
     WriteResult result;
     const bool caseOnly = QFileInfo(from).absolutePath() == QFileInfo(to).absolutePath() &&
                           library::sameName(QFileInfo(from).fileName(), QFileInfo(to).fileName());
-    if (!caseOnly && (QFileInfo(to).exists() || QFileInfo(to).isSymLink())) {
+    if (!caseOnly && (QFileInfo::exists(to) || QFileInfo(to).isSymLink())) {
         result.error = fileError(QStringLiteral("Impossible de renommer"), from,
                                  QStringLiteral("« %1 » existe déjà").arg(QFileInfo(to).fileName()));
         return result;
