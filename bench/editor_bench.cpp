@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include "app/WColler.h"
 #include "editor/EditorWindow.h"

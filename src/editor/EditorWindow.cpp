@@ -417,8 +417,10 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
     doc_.path = path;
     doc_.readBytes = *bytes;
     doc_.source = store::decodeTemplate(*bytes);
-    const store::EncodedText again = store::encodeTemplate(doc_.source.text, doc_.source.encoding);
-    doc_.rewritable = again.ok() && again.bytes == *bytes;
+    // Windows-1252 through the window's table and valid UTF-8 give their bytes back by construction; only a
+    // marked file whose rest is no valid UTF-8 would not (its bad bytes read as U+FFFD).
+    doc_.rewritable = doc_.source.encoding != store::TextEncoding::Utf8WithMark ||
+                      QByteArrayView(*bytes).sliced(3).isValidUtf8();
     editor_->setContent(doc_.source.text.toUtf8(), endingOf(doc_.source.newLine));
     editor_->setEditable(doc_.rewritable);
     setCobol(library::wantsCobolRuler(place.category));
