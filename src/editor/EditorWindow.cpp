@@ -18,6 +18,7 @@
 #include <QTreeView>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "editor/ConflictBar.h"
 #include "editor/FileCommand.h"
@@ -895,12 +896,12 @@ bool EditorWindow::duplicateChosen() {
     const auto renames = key.renames;
     const QString source = pathOf(at);
     // The source may be renamed by the renumbering: its bytes are taken first.
-    const std::optional<QByteArray> bytes = platform::readWholeFile(source, library::kTemplateSizeLimit);
+    std::optional<QByteArray> bytes = platform::readWholeFile(source, library::kTemplateSizeLimit);
     if (!bytes) {
         say(QStringLiteral("« %1 » ne peut pas être lu.").arg(at.fileName));
         return false;
     }
-    const QByteArray content = *bytes;
+    const QByteArray content = std::move(*bytes);
     return change(
         QStringLiteral("Dupliquer %1").arg(at.fileName),
         [folder, renames, path, content] {
