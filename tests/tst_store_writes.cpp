@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "library/ObjectNames.h"
 #include "store/LibraryWrites.h"
 #include "store/TemplateSource.h"
 
@@ -17,6 +18,7 @@ class StoreWrites : public QObject {
 private slots:
     void keyForRow_data();
     void keyForRow();
+    void separatorNamesListAsSeparators();
     void renumberingLeavesNoClash();
     void titleRefusal_data();
     void titleRefusal();
@@ -67,6 +69,12 @@ void StoreWrites::keyForRow() {
     QCOMPARE(after.indexOf(added), row);
 }
 
+void StoreWrites::separatorNamesListAsSeparators() {
+    QVERIFY(library::isSeparatorRowName(store::separatorFileName(30)));
+    QCOMPARE(store::separatorFileName(30), QStringLiteral("F030--------.txt"));
+    QCOMPARE(store::sortKeyOf(store::separatorFileName(30)), 30);
+}
+
 void StoreWrites::renumberingLeavesNoClash() {
     // Done one by one in the order given, no rename may land on a name still in use.
     QStringList names;
@@ -90,7 +98,8 @@ void StoreWrites::titleRefusal_data() {
     QTest::newRow("empty") << "  " << true;
     QTest::newRow("a control character") << "a\tb" << true;
     QTest::newRow("taken, other letter case") << "paragraphe" << true;
-    QTest::newRow("a separator's title") << "--------" << true;
+    QTest::newRow("a separator's title") << "-------" << true;
+    QTest::newRow("hyphens inside") << "a--------b" << false;
     QTest::newRow("too long for a file name") << QString(300, u'é') << true;
     QTest::newRow("spaces around") << " A" << true;
 }

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "app/LibraryFollower.h"
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
 #include "library/SelectorRows.h"
@@ -83,6 +84,7 @@ WColler::WColler()
     BtLangage_Open();
     BtCategorie_Open();
     Event_Open();
+    new LibraryFollower(this); // the library as it changes while the window runs
 }
 
 WColler::~WColler() {

@@ -44,8 +44,8 @@ QString titleRefusal(const QString& title, const QStringList& names, const QStri
     QString refusal = commonRefusal(title);
     if (!refusal.isEmpty())
         return refusal;
-    if (title.startsWith(QLatin1String("--------")))
-        return QStringLiteral("Un titre qui commence par huit tirets ferait une ligne de séparation.");
+    if (title.startsWith(QLatin1String("-------")))
+        return QStringLiteral("Un titre qui commence par sept tirets ferait une ligne de séparation.");
     const QString name = objectFileName(kKeyStep, title);
     if (QFile::encodeName(name).size() > kNameBytesLimit)
         return QStringLiteral("Le titre est trop long pour un nom de fichier.");
@@ -88,7 +88,8 @@ QString objectFileName(int key, const QString& title) {
 }
 
 QString separatorFileName(int key) {
-    return objectFileName(key, QStringLiteral("--------"));
+    // Characters 5 to 12 are hyphens: the key's own and seven more.
+    return QStringLiteral("F%1-------").arg(key, 3, 10, QChar(u'0')) + u'-' + kExtension;
 }
 
 QString withSortKey(const QString& name, int key) {

@@ -57,9 +57,8 @@ TemplateSource decodeTemplate(const QByteArray& bytes) {
         }
     }
     source.mixedBreaks = (crlf > 0) + (cr > 0) + (lf > 0) > 1;
-    if (crlf == 0 && cr == 0 && lf == 0)
-        source.newLine = LineBreak::CRLF;
-    else if (crlf >= cr && crlf >= lf)
+    // CR LF also when the file has no break at all, as the samples.
+    if (crlf >= cr && crlf >= lf)
         source.newLine = LineBreak::CRLF;
     else
         source.newLine = cr >= lf ? LineBreak::CR : LineBreak::LF;
