@@ -90,7 +90,7 @@ QString GitOutcome::message() const {
     return text;
 }
 
-GitLibrary::GitLibrary(QString libraryFolder, QString gitProgram, QObject* parent)
+GitLibrary::GitLibrary(QString libraryFolder, const QString& gitProgram, QObject* parent)
     : QObject(parent)
     , folder_(std::move(libraryFolder))
     , program_(gitProgram.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("git")) : gitProgram) {}
@@ -111,7 +111,7 @@ void GitLibrary::cancel() {
 namespace {
 // Git's progress lines ("Receiving objects:  45% (9/20)") end with a carriage return.
 int lastPercent(const QString& text) {
-    const QRegularExpression percent(QStringLiteral("(\\d{1,3})%"));
+    static const QRegularExpression percent(QStringLiteral("(\\d{1,3})%"));
     int found = -1;
     auto matches = percent.globalMatch(text);
     while (matches.hasNext())

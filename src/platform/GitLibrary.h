@@ -73,7 +73,7 @@ class GitLibrary : public QObject {
 
 public:
     // `gitProgram` empty: `git` from PATH.
-    explicit GitLibrary(QString libraryFolder, QString gitProgram = {}, QObject* parent = nullptr);
+    explicit GitLibrary(QString libraryFolder, const QString& gitProgram = {}, QObject* parent = nullptr);
     ~GitLibrary() override;
 
     QString libraryFolder() const { return folder_; }
