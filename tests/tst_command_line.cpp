@@ -166,9 +166,6 @@ void CommandLine::printsWhatTheWindowCopies_data() {
         << "Trace" << trace << QStringList{"--merge", "-", "--indent", "2", "--prefix", ")", "--eol", "crlf"}
         << 2 << QStringLiteral(")") << "BtCRLF" << QStringLiteral("from stdin \u20ac\r\nline <recup /> two\n")
         << QStringLiteral("from stdin \u20ac\r\nline <recup /> two\n").toUtf8();
-    QTest::newRow("separator by file name")
-        << "F050--------.txt"
-        << "F050--------.txt" << QStringList{"--indent", "1"} << 1 << none << "BtLF" << none << QByteArray();
 }
 
 void CommandLine::printsWhatTheWindowCopies() {
@@ -290,6 +287,8 @@ void CommandLine::failuresSayOneLineWithTheirStatus_data() {
         << QStringList{"print", "Cobol/.svn/Cache"} << 3 << "which has none";
     QTest::newRow("name the window does not read")
         << QStringList{"print", "Cobol/Batch/Essai"} << 4 << "0040-Essai.txt";
+    QTest::newRow("separator by file name: no object, as in the window")
+        << QStringList{"print", "Cobol/Batch/F050--------.txt"} << 4 << "is a separator";
     QTest::newRow("folder named as a template")
         << QStringList{"print", "Cobol/Batch/Dossier"} << 4 << "cannot read";
     QTest::newRow("no library") << QStringList{"list", "--library", "/nonexistent/Gabarit"} << 5

@@ -95,10 +95,12 @@ void HostileInputs::templateWithoutReadPermission() {
     w = s->open();
     QVERIFY(selectObject(*w, "F010-Lisible.txt"));
     QVERIFY(selectObject(*w, "F020-Ferme.txt"));
-    // Whoever can read it anyway (the superuser) sees it; anyone else keeps the previous template.
+    // Whoever can read it anyway (the superuser) sees it; anyone else is told why and gets nothing to paste.
     const bool readable = QFileInfo(closed).isReadable() && QFile(closed).open(QIODevice::ReadOnly);
-    QCOMPARE(w->pTEXTEACOLLER, readable ? QStringLiteral("secret") : QStringLiteral("lisible"));
-    QVERIFY(w->BtCopier()->isEnabled());
+    QCOMPARE(w->pTEXTEACOLLER, readable ? QStringLiteral("secret") : QString());
+    if (!readable)
+        QCOMPARE(shownText(*w), QStringLiteral("Non lu : la lecture de ce gabarit n'est pas permise."));
+    QCOMPARE(w->BtCopier()->isEnabled(), readable);
     QVERIFY(s->messages.isEmpty());
 }
 
@@ -108,7 +110,8 @@ void HostileInputs::templateThatIsANamedPipe() {
     w = s->open();
     QVERIFY(selectObject(*w, "F010-Lisible.txt"));
     QVERIFY(selectObject(*w, "F020-Tube.txt")); // would wait forever for a writer if opened
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("lisible"));
+    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QCOMPARE(shownText(*w), QStringLiteral("Non lu : ce gabarit n'est pas un fichier."));
     QVERIFY(s->messages.isEmpty());
 }
 
@@ -128,8 +131,11 @@ void HostileInputs::linkLoopsAndDanglingLinks() {
     QCOMPARE(w->LbObjet()->rowCount(), 3);
     QVERIFY(selectObject(*w, "F010-Bon.txt"));
     QVERIFY(selectObject(*w, "F020-Boucle.txt"));
+    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QVERIFY(!w->BtCopier()->isEnabled());
     QVERIFY(selectObject(*w, "F030-Perdu.txt"));
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));
+    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QCOMPARE(shownText(*w), QStringLiteral("Non lu : ce gabarit n'existe plus."));
     QVERIFY(s->messages.isEmpty());
 }
 

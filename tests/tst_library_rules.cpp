@@ -16,6 +16,8 @@ class LibraryRules : public QObject {
 private slots:
     void objectRows_data();
     void objectRows();
+    void rowKinds_data();
+    void rowKinds();
     void sortIgnoresCaseAndBreaksTiesByCodePoint();
     void titleAfterReading_data();
     void titleAfterReading();
@@ -39,34 +41,42 @@ void LibraryRules::objectRows_data() {
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QList<ObjectRow>>("rows");
     const QString sep = library::kSeparatorRowText;
+    // Text and file name; the kind of each row is rowKinds()'s table.
+    const auto row = [](const QString& text, const QString& fileName) {
+        return ObjectRow{text, fileName, {}, {}};
+    };
     QTest::newRow("the key decides, not the title")
         << QStringList{"F200-Alpha.txt", "F100-Zeta.txt"}
-        << QList<ObjectRow>{{"Zeta", "F100-Zeta.txt"}, {"Alpha", "F200-Alpha.txt"}};
+        << QList<ObjectRow>{row("Zeta", "F100-Zeta.txt"), row("Alpha", "F200-Alpha.txt")};
     QTest::newRow("eight hyphens make a separator, seven do not")
         << QStringList{"F060-------.txt", "F050--------.txt"}
-        << QList<ObjectRow>{{sep, "F050--------.txt"}, {"------", "F060-------.txt"}};
+        << QList<ObjectRow>{row(sep, "F050--------.txt"), row("------", "F060-------.txt")};
     QTest::newRow("a folder named like a template loses its last four characters")
-        << QStringList{"F030-Divers"} << QList<ObjectRow>{{"Di", "F030-Divers"}};
+        << QStringList{"F030-Divers"} << QList<ObjectRow>{row("Di", "F030-Divers")};
     QTest::newRow("nine characters give an empty row")
-        << QStringList{"F010-.txt"} << QList<ObjectRow>{{"", "F010-.txt"}};
+        << QStringList{"F010-.txt"} << QList<ObjectRow>{row("", "F010-.txt")};
     QTest::newRow("shorter than nine gives an empty row, not a crash")
-        << QStringList{"F01-", "F010-", "F010-a"} << QList<ObjectRow>{{"", "F010-"}, {"", "F010-a"}};
+        << QStringList{"F01-", "F010-", "F010-a"} << QList<ObjectRow>{row("", "F010-"), row("", "F010-a")};
     QTest::newRow("no hyphen in fifth position is not listed")
         << QStringList{".DS_Store", "F010_Essai.txt", "README", "", "0010-Essai.txt"}
-        << QList<ObjectRow>{{"Essai", "0010-Essai.txt"}};
+        << QList<ObjectRow>{row("Essai", "0010-Essai.txt")};
     QTest::newRow("any extension is dropped, accents kept")
         << QStringList{"F010-Lecture fichier.txt", "F020-Évaluer.cbl"}
-        << QList<ObjectRow>{{"Lecture fichier", "F010-Lecture fichier.txt"}, {"Évaluer", "F020-Évaluer.cbl"}};
+        << QList<ObjectRow>{row("Lecture fichier", "F010-Lecture fichier.txt"),
+                            row("Évaluer", "F020-Évaluer.cbl")};
     // A character outside the Basic Multilingual Plane is one character, though it takes two UTF-16 units.
     QTest::newRow("emoji in the key: hyphen still fifth")
-        << QStringList{"F0\U0001F6001-Titre.txt"} << QList<ObjectRow>{{"Titre", "F0\U0001F6001-Titre.txt"}};
+        << QStringList{"F0\U0001F6001-Titre.txt"}
+        << QList<ObjectRow>{row("Titre", "F0\U0001F6001-Titre.txt")};
     QTest::newRow("emoji in the extension: title still ends before it")
-        << QStringList{"F010-Titre.tx\U0001F600"} << QList<ObjectRow>{{"Titre", "F010-Titre.tx\U0001F600"}};
+        << QStringList{"F010-Titre.tx\U0001F600"}
+        << QList<ObjectRow>{row("Titre", "F010-Titre.tx\U0001F600")};
     QTest::newRow("emoji in the title kept whole")
         << QStringList{"F010-\U0001F4BE Sauver.txt"}
-        << QList<ObjectRow>{{"\U0001F4BE Sauver", "F010-\U0001F4BE Sauver.txt"}};
+        << QList<ObjectRow>{row("\U0001F4BE Sauver", "F010-\U0001F4BE Sauver.txt")};
     QTest::newRow("emoji key before eight hyphens: separator")
-        << QStringList{"F\U0001F60001--------.txt"} << QList<ObjectRow>{{sep, "F\U0001F60001--------.txt"}};
+        << QStringList{"F\U0001F60001--------.txt"}
+        << QList<ObjectRow>{row(sep, "F\U0001F60001--------.txt")};
 }
 
 void LibraryRules::objectRows() {
@@ -78,6 +88,36 @@ void LibraryRules::objectRows() {
         QCOMPARE(got[i].text, rows[i].text);
         QCOMPARE(got[i].fileName, rows[i].fileName);
     }
+}
+
+void LibraryRules::rowKinds_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<library::RowKind>("kind");
+    QTest::addColumn<QString>("refusal");
+    using library::RowKind;
+    QTest::newRow("template") << "F010-Lecture.txt" << RowKind::Template << "";
+    QTest::newRow("letter case ignored") << "f010-Lecture.TXT" << RowKind::Template << "";
+    QTest::newRow("separator, whatever its extension") << "G050--------" << RowKind::Separator << "";
+    QTest::newRow("no F") << "G070-Pas F.txt" << RowKind::Refused << "Non lu : le nom ne commence pas par F";
+    QTest::newRow("no extension") << "F080-Sans extension" << RowKind::Refused
+                                  << "Non lu : le nom ne finit pas par .txt";
+    QTest::newRow("another extension")
+        << "F110-Texte.md" << RowKind::Refused << "Non lu : le nom ne finit pas par .txt";
+    QTest::newRow("neither") << "0010-Essai.cbl" << RowKind::Refused
+                             << "Non lu : le nom ne commence pas par F et ne finit pas par .txt";
+}
+
+// A row is a template exactly when the reader reads its name.
+void LibraryRules::rowKinds() {
+    QFETCH(QString, name);
+    QFETCH(library::RowKind, kind);
+    QFETCH(QString, refusal);
+    const QList<ObjectRow> rows = library::objectRows({name});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].kind, kind);
+    QCOMPARE(rows[0].refusal, refusal);
+    if (kind != library::RowKind::Separator)
+        QCOMPARE(library::isReadableTemplateName(name), kind == library::RowKind::Template);
 }
 
 void LibraryRules::sortIgnoresCaseAndBreaksTiesByCodePoint() {

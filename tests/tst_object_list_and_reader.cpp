@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -27,9 +28,10 @@ private slots:
     void emptyAndFinalBreakFiles();
     void titleCases_data();
     void titleCases();
-    void nameFailingTheTestsKeepsThePreviousTemplate();
+    void refusedRowsAreDimmedAndCannotBeChosen();
+    void separatorRowsArePassedOverAndInert();
     void missingLanguageFolderShowsTheMessageAtEveryAttempt();
-    void unreadableEntryIsSilent();
+    void failedReadLeavesNothingToPaste();
     void reshapeReadsTheFileAgain();
     void reshapeWithoutSelectionEmptiesTheDisplay();
     void rebuildDropsTheSelection();
@@ -77,6 +79,12 @@ void ObjectListAndReader::listsTheLanguageFolder() {
     }
     QCOMPARE(texts, (QStringList{"Di", QString(29, '-'), "Zeta", "Alpha"}));
     QCOMPARE(files, (QStringList{"F030-Divers", "F050--------.txt", "F100-Zeta.txt", "F200-Alpha.txt"}));
+    QList<bool> choosable;
+    for (int row = 0; row < w->LbObjet()->rowCount(); ++row)
+        choosable << w->LbObjet()->isChoosable(row);
+    QCOMPARE(choosable, (QList<bool>{false, false, true, true}));
+    QCOMPARE(w->LbObjet()->topLevelItem(0)->toolTip(0),
+             QStringLiteral("Non lu : le nom ne finit pas par .txt"));
     QCOMPARE(w->LbObjet()->listIndex(), -1);
     QCOMPARE(w->LbObjet()->columnCount(), 1);
 }
@@ -141,10 +149,6 @@ void ObjectListAndReader::titleCases_data() {
     QTest::addColumn<QString>("suffix");
     QTest::newRow("object") << "F010-Lecture fichier.txt"
                             << " : Lecture fichier";
-    QTest::newRow("nine hyphens: separator") << "F050---------.txt"
-                                             << "";
-    QTest::newRow("eight hyphens: seven shown") << "F050--------.txt"
-                                                << " : -------";
     QTest::newRow("nine characters") << "F010-.txt"
                                      << " : ";
 }
@@ -158,17 +162,78 @@ void ObjectListAndReader::titleCases() {
     QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("x"));
 }
 
-void ObjectListAndReader::nameFailingTheTestsKeepsThePreviousTemplate() {
-    openWith({{"F010-Bon.txt", "bon"}, {"0010-Essai.txt", "essai"}, {"F020-Autre.cbl", "cbl"}});
-    select("F010-Bon.txt");
-    for (const char* name : {"0010-Essai.txt", "F020-Autre.cbl"}) {
-        select(name);
-        QCOMPARE(w->windowTitle(), longVersion);
-        QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));
-        QCOMPARE(shown(), QStringLiteral("bon"));
-        QVERIFY(w->BtCopier()->isEnabled());
+// A row the reader would refuse cannot take the place of the chosen template: it is listed dimmed with the
+// reason, and neither a click, a double-click nor a programmatic choice reads it.
+void ObjectListAndReader::refusedRowsAreDimmedAndCannotBeChosen() {
+    openWith({{"F010-Paragraphe.txt", "paragraphe"},
+              {"G070-Pas F.txt", "g"},
+              {"F080-Sans extension", "s"},
+              {"F110-Texte.md", "md"}});
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    select("F010-Paragraphe.txt");
+    QGuiApplication::clipboard()->setText("PRECIOUS");
+    for (const char* name : {"G070-Pas F.txt", "F080-Sans extension", "F110-Texte.md"}) {
+        const int row = rowOf(*w, name);
+        QTreeWidgetItem* item = w->LbObjet()->topLevelItem(row);
+        QVERIFY(!(item->flags() & Qt::ItemIsEnabled));
+        QVERIFY2(item->toolTip(0).startsWith("Non lu : le nom"), qPrintable(item->toolTip(0)));
+        const QPoint at = w->LbObjet()->visualItemRect(item).center();
+        QTest::mouseClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w->LbObjet()->rowFileName(w->LbObjet()->listIndex()), QStringLiteral("F010-Paragraphe.txt"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("PRECIOUS"));
+        w->LbObjet()->setListIndex(row);
+        QCOMPARE(w->LbObjet()->rowFileName(w->LbObjet()->listIndex()), QStringLiteral("F010-Paragraphe.txt"));
+        QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("paragraphe"));
+        QCOMPARE(w->windowTitle(), longVersion + " : Paragraphe");
     }
     QVERIFY(s->messages.isEmpty());
+}
+
+void ObjectListAndReader::separatorRowsArePassedOverAndInert() {
+    openWith({{"F010-Un.txt", "un"},
+              {"F020--------.txt", ""},
+              {"F030-Deux.txt", "deux"},
+              {"F040--------.txt", ""},
+              {"F050-Trois.txt", "trois"},
+              {"F060--------.txt", ""}});
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->LbObjet()->setFocus();
+    const auto chosen = [this] { return w->LbObjet()->rowFileName(w->LbObjet()->listIndex()); };
+    select("F010-Un.txt");
+    QTest::keyClick(w->LbObjet(), Qt::Key_Down);
+    QCOMPARE(chosen(), QStringLiteral("F030-Deux.txt"));
+    QTest::keyClick(w->LbObjet(), Qt::Key_Down);
+    QCOMPARE(chosen(), QStringLiteral("F050-Trois.txt"));
+    QTest::keyClick(w->LbObjet(), Qt::Key_Down); // only a separator below
+    QCOMPARE(chosen(), QStringLiteral("F050-Trois.txt"));
+    QTest::keyClick(w->LbObjet(), Qt::Key_Up);
+    QCOMPARE(chosen(), QStringLiteral("F030-Deux.txt"));
+    QTest::keyClick(w->LbObjet(), Qt::Key_End);
+    QCOMPARE(chosen(), QStringLiteral("F050-Trois.txt"));
+    QTest::keyClick(w->LbObjet(), Qt::Key_Home);
+    QCOMPARE(chosen(), QStringLiteral("F010-Un.txt"));
+    QTest::keyClick(w->LbObjet(), Qt::Key_PageDown);
+    QCOMPARE(chosen(), QStringLiteral("F050-Trois.txt"));
+    QTest::keyClick(w->LbObjet(), Qt::Key_PageUp);
+    QCOMPARE(chosen(), QStringLiteral("F010-Un.txt"));
+    QTest::keyClicks(w->LbObjet(), "-");
+    QCOMPARE(chosen(), QStringLiteral("F010-Un.txt"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(w->LbObjet(), "d");
+    QCOMPARE(chosen(), QStringLiteral("F030-Deux.txt"));
+
+    // A click or a double-click on a separator changes nothing, the clipboard least of all.
+    QGuiApplication::clipboard()->setText("PRECIOUS");
+    const QPoint separator = w->LbObjet()->visualItemRect(w->LbObjet()->topLevelItem(3)).center();
+    QTest::mouseClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, separator);
+    QTest::mouseDClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, separator);
+    QCOMPARE(chosen(), QStringLiteral("F030-Deux.txt"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("PRECIOUS"));
+    QTest::keyClick(w.get(), Qt::Key_Return);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("deux"));
 }
 
 void ObjectListAndReader::missingLanguageFolderShowsTheMessageAtEveryAttempt() {
@@ -178,26 +243,49 @@ void ObjectListAndReader::missingLanguageFolderShowsTheMessageAtEveryAttempt() {
     select("F020-B.txt");
     QCOMPARE(s->messages, QStringList{"Gabarit non trouvé !"});
     QCOMPARE(w->windowTitle(), longVersion);
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("a"));
-    QCOMPARE(shown(), QStringLiteral("a"));
-    QVERIFY(w->BtCopier()->isEnabled());
+    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QCOMPARE(shown(), QStringLiteral("Gabarit non trouvé : le dossier du langage n'existe plus."));
+    QVERIFY(!w->BtCopier()->isEnabled());
     QTest::keyClick(w->ChPrefCar(), Qt::Key_X);
     QTest::keyClick(w->ChPrefCar(), Qt::Key_Y);
     QCOMPARE(s->messages.size(), 3);
 }
 
-void ObjectListAndReader::unreadableEntryIsSilent() {
-    openWith({{"F010-A.txt", "a"}});
+// After a good template, one that cannot be read leaves nothing to paste: the display says why, the text
+// to copy is empty, and Return, double-click and Ctrl+Return leave the clipboard alone.
+void ObjectListAndReader::failedReadLeavesNothingToPaste() {
+    openWith({{"F010-Paragraphe.txt", "paragraphe"}, {"F030-Parti.txt", "parti"}});
     s->makeFolders(lang + "F020-Dossier.txt");
     w->BtLangage()->setListIndex(-1);
     w->BtLangage()->setListIndex(0);
-    select("F010-A.txt");
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const auto tryToPaste = [&] {
+        clipboard->setText("PRECIOUS");
+        QTest::keyClick(w->LbObjet(), Qt::Key_Return);
+        QTest::keyClick(w->LbObjet(), Qt::Key_Return, Qt::ControlModifier);
+        const QPoint at = w->LbObjet()->visualItemRect(w->LbObjet()->currentItem()).center();
+        QTest::mouseDClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, at);
+        return clipboard->text();
+    };
+    select("F010-Paragraphe.txt");
     select("F020-Dossier.txt");
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("a"));
+    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QCOMPARE(shown(), QStringLiteral("Non lu : ce gabarit n'est pas un fichier."));
     QCOMPARE(w->windowTitle(), longVersion);
-    QVERIFY(QFile::remove(s->appFolder() + "/" + lang + "F010-A.txt"));
+    QVERIFY(!w->BtCopier()->isEnabled());
+    QCOMPARE(tryToPaste(), QStringLiteral("PRECIOUS"));
+
+    // A template that vanishes under a reshape.
+    select("F030-Parti.txt");
+    QVERIFY(w->BtCopier()->isEnabled());
+    QVERIFY(QFile::remove(s->appFolder() + "/" + lang + "F030-Parti.txt"));
     w->BtTAB(2)->click();
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("a"));
+    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QCOMPARE(shown(), QStringLiteral("Non lu : ce gabarit n'existe plus."));
+    QVERIFY(!w->BtCopier()->isEnabled());
+    QCOMPARE(tryToPaste(), QStringLiteral("PRECIOUS"));
     QVERIFY(s->messages.isEmpty());
 }
 

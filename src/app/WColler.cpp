@@ -30,6 +30,7 @@
 #include "platform/TextFiles.h"
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
+#include "store/Library.h"
 #include "ui/ColumnRuler.h"
 #include "ui/Controls.h"
 #include "ui/MenuBar1.h"
@@ -127,12 +128,8 @@ void WColler::closeEvent(QCloseEvent* event) {
 
 // ---- Library folders and selectors
 
-QString WColler::libraryRoot() const {
-    return platform::childPath(platform::applicationFolder(), library::kLibraryFolderName);
-}
-
-QString WColler::languageFolder() const {
-    return platform::childPath(platform::childPath(libraryRoot(), pCategorie), pLangage);
+store::Library WColler::library() const {
+    return store::Library(store::defaultLibraryRoot());
 }
 
 namespace {
@@ -143,10 +140,8 @@ void addRows(ui::PopupMenu* popup, const QStringList& names) {
 } // namespace
 
 void WColler::mAlimListeCategorie() {
-    const QString root = libraryRoot();
-    if (!platform::exists(root))
-        platform::createFolder(root);
-    if (!platform::exists(root)) {
+    const store::Library lib = library();
+    if (!lib.prepareRoot()) {
         BtCategorie()->deleteAllRows();
         BtLangage()->deleteAllRows();
         LbObjet()->deleteAllRows();
@@ -157,8 +152,7 @@ void WColler::mAlimListeCategorie() {
     BtCategorie()->deleteAllRows();
     BtLangage()->deleteAllRows();
     pCategorie.clear();
-    const library::SelectorRows rows = library::selectorRows(
-        platform::folderEntries(root), library::SelectorLevel::Category, pInitCat, true);
+    const library::SelectorRows rows = lib.categories(pInitCat, true);
     addRows(BtCategorie(), rows.names);
     if (!rows.names.isEmpty())
         pCategorie = rows.names.first();
@@ -185,15 +179,13 @@ void WColler::mAlimLangage() {
     pCategorie = BtCategorie()->rowText(selected);
     tMargCobol()->setVisible(library::wantsCobolRuler(pCategorie));
 
-    const QString category = platform::childPath(libraryRoot(), pCategorie);
-    if (!platform::exists(category))
-        platform::createFolder(category);
+    const store::Library lib = library();
+    lib.prepareCategory(pCategorie);
 
     BtLangage()->setListIndex(-1);
     BtLangage()->deleteAllRows();
     pLangage.clear();
-    const library::SelectorRows rows = library::selectorRows(
-        platform::folderEntries(category), library::SelectorLevel::Language, pInitLang, pInitCat.isEmpty());
+    const library::SelectorRows rows = lib.languages(pCategorie, pInitLang, pInitCat.isEmpty());
     addRows(BtLangage(), rows.names);
     if (!rows.names.isEmpty())
         pLangage = rows.names.first();
@@ -244,38 +236,33 @@ void WColler::mAlimListeBox() {
     }
     pCategorie = BtCategorie()->rowText(category);
     pLangage = BtLangage()->rowText(language);
-    const QString root = libraryRoot();
     LbObjet()->deleteAllRows();
     LbObjet()->setHeading(QString());
-    if (!platform::isFolder(root) || pCategorie.isEmpty())
-        return;
-    const QString folder = languageFolder();
-    if (!platform::isFolder(folder) || !library::listsObjects(pLangage))
+    const store::ObjectListing listing = library().objects(pCategorie, pLangage);
+    if (!listing.listed)
         return;
     LbObjet()->setHeading(pCategorie + QLatin1String(" - ") + pLangage);
-    LbObjet()->addRows(library::objectRows(platform::folderEntryNames(folder)));
+    LbObjet()->addRows(listing.rows);
 }
 
 // ---- Template reader and shaping
 
-void WColler::mLectureGabarit(const QString& name) {
+bool WColler::mLectureGabarit(const QString& name) {
     setWindowTitle(longVersionText());
-    const QString folder = languageFolder();
-    if (!platform::exists(folder)) {
-        platform::showMessage(this, QStringLiteral("Gabarit non trouvé !"));
-        return;
+    const store::TemplateRead read = library().read(pCategorie, pLangage, name, shapingHead());
+    if (!read.ok()) {
+        if (read.failure == store::ReadFailure::NoLanguageFolder)
+            platform::showMessage(this, QStringLiteral("Gabarit non trouvé !"));
+        // Nothing of an earlier template may stay ready to paste: the display says why instead.
+        pTEXTEACOLLER.clear();
+        ChDisplay()->showText(store::readFailureText(read.failure));
+        BtCopier()->setEnabled(false);
+        return false;
     }
-    if (name.isEmpty() || !library::isReadableTemplateName(name))
-        return;
-    const std::optional<QByteArray> bytes =
-        platform::readWholeFile(platform::childPath(folder, name), library::kTemplateSizeLimit);
-    if (!bytes)
-        return;
-    // Decoding, filling and shaping (mPaletAjouteTexte's rule) run as one pass over the file's bytes.
-    const library::ShapedTemplate text = library::shapeTemplate(*bytes, shapingHead());
-    pTEXTEACOLLER = text.toPaste;
-    ChDisplay()->showText(library::withRecupShown(text.shaped));
+    pTEXTEACOLLER = read.text.toPaste;
+    ChDisplay()->showText(library::withRecupShown(read.text.shaped));
     setWindowTitle(library::windowTitleAfterReading(longVersionText(), name));
+    return true;
 }
 
 QString WColler::shapingHead() const {
@@ -293,8 +280,7 @@ QString WColler::mPaletAjouteTexte(const QString& text) const {
 void WColler::LbObjet_Change() {
     const int row = LbObjet()->listIndex();
     if (row > -1) {
-        mLectureGabarit(LbObjet()->rowFileName(row));
-        BtCopier()->setEnabled(true);
+        BtCopier()->setEnabled(mLectureGabarit(LbObjet()->rowFileName(row)));
     } else {
         ChDisplay()->clear();
         BtCopier()->setEnabled(false);
@@ -304,7 +290,7 @@ void WColler::LbObjet_Change() {
 void WColler::reshape() {
     const int row = LbObjet()->listIndex();
     if (row > -1)
-        mLectureGabarit(LbObjet()->rowFileName(row));
+        BtCopier()->setEnabled(mLectureGabarit(LbObjet()->rowFileName(row)));
     else
         ChDisplay()->clear();
 }
@@ -339,10 +325,14 @@ void WColler::BtCopier_Action() {
 
 void WColler::LbObjet_DoubleClick() {
     const int row = LbObjet()->listIndex();
-    if (row > -1)
-        mLectureGabarit(LbObjet()->rowFileName(row));
-    else
+    if (row > -1) {
+        const bool read = mLectureGabarit(LbObjet()->rowFileName(row));
+        BtCopier()->setEnabled(read);
+        if (!read)
+            return; // a template that cannot be read copies nothing
+    } else {
         ChDisplay()->clear();
+    }
     mCopier();
 }
 

@@ -6,6 +6,10 @@
 
 class QAction;
 
+namespace store {
+class Library;
+}
+
 namespace ui {
 class MenuBar1;
 }
@@ -32,7 +36,9 @@ public:
     QString pInitLang;
     QString pInitCar;
 
-    void mLectureGabarit(const QString& name);
+    // Reads and shows one template of the listed language; false (display saying why, nothing to paste,
+    // BtCopier disabled) when it cannot be read.
+    bool mLectureGabarit(const QString& name);
     void mAlimListeBox();
     QString mPaletAjouteTexte(const QString& text) const;
     void mCopier();
@@ -93,8 +99,7 @@ private:
     void reshape();
     void copyToClipboard(bool merge);
     QString shapingHead() const;
-    QString libraryRoot() const;
-    QString languageFolder() const;
+    store::Library library() const;
     bool isFrontWindow() const;
 
     ui::MenuBar1* menuBar_;

@@ -4,17 +4,11 @@
 
 #include "cli/ExitStatus.h"
 #include "cli/NameMatch.h"
-#include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
-#include "library/SelectorRows.h"
-#include "library/ShapedTemplate.h"
-#include "library/TemplateText.h"
 #include "output/CopyTransform.h"
 #include "output/Shaping.h"
-#include "platform/AppFolder.h"
-#include "platform/FolderEntries.h"
 #include "platform/StandardStreams.h"
-#include "platform/TextFiles.h"
+#include "store/Library.h"
 
 namespace cli {
 
@@ -35,10 +29,9 @@ QString unknownName(const QString& kind, const QString& wanted, const QString& w
 
 // The library as the window's popups and list show it, walked down by the names of a request.
 struct Walk {
-    QString root;
+    store::Library library{QString()};
     QString category; // folder names, as the file system gives them
     QString language;
-    QString languageFolder;
     int status = kDone;
     QString error;
 
@@ -49,10 +42,8 @@ struct Walk {
     }
 
     // Finds `wanted` among the rows a popup would show, as a remembered choice is found.
-    bool find(const QString& parent, library::SelectorLevel level, const QString& wanted, const QString& kind,
+    bool find(const library::SelectorRows& rows, const QString& wanted, const QString& kind,
               const QString& where, QString& found) {
-        const library::SelectorRows rows =
-            library::selectorRows(platform::folderEntries(parent), level, wanted, true);
         if (rows.rememberedRow < 0)
             return failed(kUnknownName, unknownName(kind, wanted, where, rows.names));
         found = rows.names.at(rows.rememberedRow);
@@ -60,30 +51,24 @@ struct Walk {
     }
 
     bool to(const Request& request, qsizetype depth) {
-        root = request.libraryRoot.isEmpty() ? defaultLibraryRoot() : request.libraryRoot;
-        if (!platform::isFolder(root))
+        library = store::Library(request.libraryRoot.isEmpty() ? defaultLibraryRoot() : request.libraryRoot);
+        const QString& root = library.root();
+        if (!library.rootIsFolder())
             return failed(kNoLibrary, QStringLiteral("no library folder at ") + root);
-        if (depth >= 1 && !find(root, library::SelectorLevel::Category, request.names.at(0),
+        if (depth >= 1 && !find(library.categories(request.names.at(0), true), request.names.at(0),
                                 QStringLiteral("category"), root, category))
             return false;
-        if (depth >= 2) {
-            if (!find(platform::childPath(root, category), library::SelectorLevel::Language,
-                      request.names.at(1), QStringLiteral("language"), category, language))
-                return false;
-            languageFolder = platform::childPath(platform::childPath(root, category), language);
-        }
+        if (depth >= 2 && !find(library.languages(category, request.names.at(1), true), request.names.at(1),
+                                QStringLiteral("language"), category, language))
+            return false;
         return true;
     }
 
-    QList<library::ObjectRow> objectRows() const {
-        if (!library::listsObjects(language))
-            return {};
-        return library::objectRows(platform::folderEntryNames(languageFolder));
-    }
+    QList<library::ObjectRow> objectRows() const { return library.objects(category, language).rows; }
 };
 
 bool isSeparator(const library::ObjectRow& row) {
-    return library::isSeparatorRowName(row.fileName);
+    return row.kind == library::RowKind::Separator;
 }
 
 // The file name first, then the title as listed, each exactly before letter case is ignored. A
@@ -109,7 +94,7 @@ int writeOut(const QString& text) {
 } // namespace
 
 QString defaultLibraryRoot() {
-    return platform::childPath(platform::applicationFolder(), library::kLibraryFolderName);
+    return store::defaultLibraryRoot();
 }
 
 int runList(const Request& request) {
@@ -118,13 +103,9 @@ int runList(const Request& request) {
         return fail(walk.status, walk.error);
     QStringList lines;
     if (request.names.isEmpty()) {
-        lines = library::selectorRows(platform::folderEntries(walk.root), library::SelectorLevel::Category,
-                                      {}, false)
-                    .names;
+        lines = walk.library.categories().names;
     } else if (request.names.size() == 1) {
-        lines = library::selectorRows(platform::folderEntries(platform::childPath(walk.root, walk.category)),
-                                      library::SelectorLevel::Language, {}, false)
-                    .names;
+        lines = walk.library.languages(walk.category).names;
     } else {
         for (const library::ObjectRow& row : walk.objectRows())
             if (!(request.noSeparators && isSeparator(row)))
@@ -151,25 +132,29 @@ int runPrint(const Request& request) {
         return fail(kUnknownName, unknownName(QStringLiteral("object"), wanted,
                                               walk.category + u'/' + walk.language, titles));
     }
-    // The window reads only these names; it copies nothing new for any other entry of the list.
-    if (!library::isReadableTemplateName(object->fileName))
+    // A separator is no object: the window's list passes over it.
+    if (isSeparator(*object))
+        return fail(kUnreadable,
+                    QStringLiteral("\"%1\" is a separator, not a template").arg(object->fileName));
+    const QString head =
+        output::lineHead(request.indentLevel, request.prefix.has_value(), request.prefix.value_or(QString()));
+    const store::TemplateRead read = walk.library.read(walk.category, walk.language, object->fileName, head);
+    // The window reads only names that begin with F and end in .txt; it copies nothing for any other entry.
+    if (read.failure == store::ReadFailure::RefusedName)
         return fail(kUnreadable, QStringLiteral("\"%1\" is no template: only names that begin with F and end "
                                                 "in .txt are read")
                                      .arg(object->fileName));
-    const QString path = platform::childPath(walk.languageFolder, object->fileName);
-    const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
-    if (!bytes)
-        return fail(kUnreadable, QStringLiteral("cannot read the template ") + path);
+    if (!read.ok())
+        return fail(kUnreadable, QStringLiteral("cannot read the template ") +
+                                     walk.library.languagePath(walk.category, walk.language) + u'/' +
+                                     object->fileName);
 
     const bool merge = request.mergeText.has_value();
     QString former;
     if (merge)
         former = *request.mergeText == kStandardInput ? QString::fromUtf8(platform::readStandardInput())
                                                       : *request.mergeText;
-    const QString head =
-        output::lineHead(request.indentLevel, request.prefix.has_value(), request.prefix.value_or(QString()));
-    const library::ShapedTemplate text = library::shapeTemplate(*bytes, head);
-    return writeOut(output::clipboardTextFor(text.toPaste, request.lineEnding, merge, former));
+    return writeOut(output::clipboardTextFor(read.text.toPaste, request.lineEnding, merge, former));
 }
 
 } // namespace cli

@@ -57,6 +57,17 @@ bool objectNameLess(const QString& a, const QString& b) {
     return folded != 0 ? folded < 0 : a < b;
 }
 
+QString nameRefusal(const QString& name) {
+    const bool startsWithF = name.startsWith(u'F', Qt::CaseInsensitive);
+    const bool endsWithTxt = name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+    if (startsWithF && endsWithTxt)
+        return {};
+    if (!startsWithF && !endsWithTxt)
+        return QStringLiteral("Non lu : le nom ne commence pas par F et ne finit pas par .txt");
+    return startsWithF ? QStringLiteral("Non lu : le nom ne finit pas par .txt")
+                       : QStringLiteral("Non lu : le nom ne commence pas par F");
+}
+
 QList<ObjectRow> objectRows(const QStringList& entryNames) {
     QStringList listed;
     listed.reserve(entryNames.size());
@@ -65,8 +76,15 @@ QList<ObjectRow> objectRows(const QStringList& entryNames) {
 
     QList<ObjectRow> rows;
     rows.reserve(listed.size());
-    for (const QString& name : std::as_const(listed))
-        rows.append({isSeparatorRowName(name) ? kSeparatorRowText : objectTitle(name), name});
+    for (const QString& name : std::as_const(listed)) {
+        if (isSeparatorRowName(name)) {
+            rows.append({kSeparatorRowText, name, RowKind::Separator, {}});
+            continue;
+        }
+        QString refusal = nameRefusal(name);
+        const RowKind kind = refusal.isEmpty() ? RowKind::Template : RowKind::Refused;
+        rows.append({objectTitle(name), name, kind, std::move(refusal)});
+    }
     return rows;
 }
 

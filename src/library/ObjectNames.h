@@ -11,11 +11,17 @@ namespace library {
 
 inline const QString kSeparatorRowText = QStringLiteral("-----------------------------");
 
+// What a row of the list stands for. Only a Template row can be chosen: a separator is no object, and a
+// refused row names an entry the reader would not read (its row is listed, dimmed, with the reason).
+enum class RowKind { Template, Separator, Refused };
+
 struct ObjectRow {
     QString text;     // what the list shows
     QString fileName; // the whole entry name, kept out of sight for the reader
+    RowKind kind = RowKind::Template;
+    QString refusal; // for a Refused row, why the reader does not read it (French, shown as a tooltip)
     friend bool operator==(const ObjectRow& a, const ObjectRow& b) {
-        return a.text == b.text && a.fileName == b.fileName;
+        return a.text == b.text && a.fileName == b.fileName && a.kind == b.kind && a.refusal == b.refusal;
     }
 };
 
@@ -33,6 +39,10 @@ QString objectTitle(const QString& name);
 
 // Letter case ignored, ties broken by code point so every platform gives one order.
 bool objectNameLess(const QString& a, const QString& b);
+
+// Why the reader refuses an entry by its name alone, in French; empty when it reads it (a name beginning
+// with "F" and ending in ".txt", letter case ignored).
+QString nameRefusal(const QString& name);
 
 // The rows of the list for the entries of a language folder, in listing order.
 QList<ObjectRow> objectRows(const QStringList& entryNames);

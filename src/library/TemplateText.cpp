@@ -159,8 +159,7 @@ QString fillUserAfterShaping(QString shaped, QStringView head) {
 }
 
 bool isReadableTemplateName(const QString& name) {
-    return name.startsWith(u'F', Qt::CaseInsensitive) &&
-           name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+    return nameRefusal(name).isEmpty();
 }
 
 QString windowTitleAfterReading(const QString& longVersion, const QString& name) {

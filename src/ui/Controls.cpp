@@ -69,8 +69,8 @@ ObjectListBox::ObjectListBox(QWidget* parent)
 void ObjectListBox::setListIndex(int row) {
     if (row < 0)
         clearSelection();
-    else if (QTreeWidgetItem* item = topLevelItem(row))
-        setCurrentItem(item);
+    else if (isChoosable(row))
+        setCurrentItem(topLevelItem(row));
 }
 
 QString ObjectListBox::rowText(int row) const {
@@ -97,12 +97,38 @@ void ObjectListBox::addRows(const QList<library::ObjectRow>& rows) {
     for (const library::ObjectRow& row : rows) {
         auto* item = new QTreeWidgetItem(QStringList{row.text});
         item->setData(0, kFileNameRole, row.fileName);
+        if (row.kind != library::RowKind::Template)
+            item->setFlags(Qt::ItemNeverHasChildren); // drawn dimmed, never selected
+        if (row.kind == library::RowKind::Refused)
+            item->setToolTip(0, row.refusal);
         items.append(item);
     }
     addTopLevelItems(items);
 }
 
+bool ObjectListBox::isChoosable(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item && (item->flags() & Qt::ItemIsSelectable) && (item->flags() & Qt::ItemIsEnabled);
+}
+
+bool ObjectListBox::onInertRow(const QMouseEvent* event) const {
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    return item && !isChoosable(indexOfTopLevelItem(item));
+}
+
+void ObjectListBox::mousePressEvent(QMouseEvent* event) {
+    if (onInertRow(event)) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
 void ObjectListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (onInertRow(event)) {
+        event->accept();
+        return;
+    }
     QTreeWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit doubleClick();
@@ -112,7 +138,8 @@ void ObjectListBox::keyPressEvent(QKeyEvent* event) {
     // Focus makes a row current without selecting it; the first arrow key selects that row rather than
     // moving past it, so that a one-row list can be chosen from the keyboard too.
     const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
-    if (arrow && event->modifiers() == Qt::NoModifier && selectedItems().isEmpty() && currentItem()) {
+    const bool currentChoosable = currentItem() && isChoosable(indexOfTopLevelItem(currentItem()));
+    if (arrow && event->modifiers() == Qt::NoModifier && selectedItems().isEmpty() && currentChoosable) {
         setCurrentItem(currentItem());
         event->accept();
         return;
@@ -120,8 +147,24 @@ void ObjectListBox::keyPressEvent(QKeyEvent* event) {
     QTreeWidget::keyPressEvent(event);
     // Home on the current row, Space, and the page keys at the ends move nothing, so nothing gets selected:
     // with no selection, they select the row they leave current.
-    if (selectedItems().isEmpty() && currentItem() && isNavigationKey(event))
+    if (selectedItems().isEmpty() && currentItem() && isNavigationKey(event) &&
+        isChoosable(indexOfTopLevelItem(currentItem())))
         setCurrentItem(currentItem());
+}
+
+QModelIndex ObjectListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex target = QTreeWidget::moveCursor(action, modifiers);
+    if (!target.isValid() || isChoosable(target.row()))
+        return target;
+    // Past a row that cannot be chosen, on in the same direction; at the end, back to the nearest one.
+    const bool upward =
+        action == MoveUp || action == MovePrevious || action == MovePageUp || action == MoveEnd;
+    const int step = upward ? -1 : 1;
+    for (const int direction : {step, -step})
+        for (int row = target.row() + direction; row >= 0 && row < rowCount(); row += direction)
+            if (isChoosable(row))
+                return model()->index(row, 0);
+    return currentIndex();
 }
 
 void ObjectListBox::selectionMoved() {

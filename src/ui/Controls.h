@@ -31,13 +31,16 @@ private:
     int lastIndex_ = -1;
 };
 
-// The object list: one visible column under a heading, the template's file name kept in each row.
+// The object list: one visible column under a heading, the template's file name kept in each row. Only
+// template rows can be chosen: separator rows and rows the reader refuses (dimmed, the reason as a
+// tooltip) are passed over by the keys, and a click or double-click on one changes nothing.
 class ObjectListBox : public QTreeWidget {
     Q_OBJECT
 public:
     explicit ObjectListBox(QWidget* parent);
 
     int listIndex() const { return lastIndex_; }
+    // -1 drops the selection; a row that cannot be chosen changes nothing.
     void setListIndex(int row);
     int rowCount() const { return topLevelItemCount(); }
     QString rowText(int row) const;
@@ -46,16 +49,21 @@ public:
     QString heading() const { return headerItem()->text(0); }
     void deleteAllRows();
     void addRows(const QList<library::ObjectRow>& rows);
+    // A row that can be chosen (a template row).
+    bool isChoosable(int row) const;
 
 signals:
     void change();      // the selected row changed, by the user or by emptying the list
     void doubleClick(); // anywhere in the list, on a row or not
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    bool onInertRow(const QMouseEvent* event) const;
     void selectionMoved();
     int lastIndex_ = -1;
 };
