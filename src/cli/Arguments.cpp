@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/CheckCommand.h"
 #include "output/Shaping.h"
 
 namespace cli {
@@ -209,6 +210,7 @@ QString helpText(const QString& defaultLibrary) {
                "Usage: quipstack list [CATEGORY[/LANGUAGE]] [--no-separators] [--library DIR]\n"
                "       quipstack print CATEGORY/LANGUAGE/OBJECT [--indent N] [--prefix TEXT]\n"
                "                       [--eol cr|crlf|lf] [--merge TEXT|-] [--library DIR]\n"
+               "       quipstack check [CATEGORY[/LANGUAGE]] [--library DIR] [--quiet]\n"
                "       quipstack            (no argument) opens the window\n"
                "\n"
                "Reads the snippet library from a terminal; no display is needed.\n"
@@ -220,6 +222,7 @@ QString helpText(const QString& defaultLibrary) {
                "                            writes to standard output the text that the window's\n"
                "                            \"Copier\" puts on the clipboard, encoded as UTF-8 (the\n"
                "                            clipboard carries text, not the template's bytes)\n"
+               "%2"
                "\n"
                "Names match without regard to letter case; OBJECT is the title as listed or the\n"
                "template's file name.\n"
@@ -238,8 +241,8 @@ QString helpText(const QString& defaultLibrary) {
                "\n"
                "Exit status: 0 done, 1 output not written, 2 bad command or option,\n"
                "3 unknown category, language or object, 4 template not readable,\n"
-               "5 library folder missing.\n")
-        .arg(defaultLibrary);
+               "5 library folder missing, 6 problems found (check).\n")
+        .arg(defaultLibrary, checkHelpLines());
 }
 
 } // namespace cli

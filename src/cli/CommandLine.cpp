@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "cli/Arguments.h"
+#include "cli/CheckCommand.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "platform/StandardStreams.h"
@@ -20,6 +21,9 @@ bool isCommandLine(int argc, char** argv) {
 int run(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quipstack"));
+    // "check" parses its own words (cli/CheckCommand.*).
+    if (QCoreApplication::arguments().value(1) == QLatin1String("check"))
+        return runCheck(QCoreApplication::arguments().mid(2));
     const Parsed parsed = parseArguments(QCoreApplication::arguments().mid(1));
     if (!parsed.error.isEmpty()) {
         platform::writeErrorLine(QStringLiteral("quipstack: ") + parsed.error +
