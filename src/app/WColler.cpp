@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QWindow>
 
+#include "app/LibraryFollower.h"
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
 #include "library/SelectorRows.h"
@@ -71,6 +72,7 @@ WColler::WColler()
     BtLangage_Open();
     BtCategorie_Open();
     Event_Open();
+    new LibraryFollower(this); // the library as it changes while the window runs
 }
 
 WColler::~WColler() {

@@ -13,8 +13,6 @@ namespace ui {
 namespace {
 const QColor kPastEdgeTint(255, 226, 222);
 const QColor kEdgeGuide(214, 120, 110);
-constexpr int kTabStop = 8;
-constexpr int kRightMargin = 2;
 
 // UTF-8 with every CR LF and lone CR turned into LF, in one pass.
 QByteArray utf8WithLfBreaks(QStringView text) {
@@ -54,13 +52,8 @@ bool isNavigationKey(int key) {
 
 TextDisplay::TextDisplay(Lines lines, QWidget* parent)
     : QsciScintillaBase(parent) {
-    send(SCI_SETCODEPAGE, SC_CP_UTF8);
     send(SCI_SETEOLMODE, SC_EOL_LF);
     send(SCI_SETUNDOCOLLECTION, 0);
-    for (unsigned long margin = 0; margin < 5; ++margin)
-        send(SCI_SETMARGINWIDTHN, margin, 0);
-    send(SCI_SETMARGINRIGHT, 0, kRightMargin);
-    send(SCI_SETTABWIDTH, kTabStop);
     send(SCI_USEPOPUP, SC_POPUP_NEVER);
     if (lines == Lines::Wrapped) {
         send(SCI_SETWRAPMODE, SC_WRAP_WORD);
@@ -87,26 +80,8 @@ TextDisplay::TextDisplay(Lines lines, QWidget* parent)
     setTextFont(QFont(QStringLiteral("Monospace")));
 }
 
-namespace {
-// The face Scintilla draws a style in: the family and the size in points, nothing else of the QFont.
-QFont drawnFace(const QString& family, qreal points) {
-    QFont face;
-    face.setFamily(family);
-    face.setPointSizeF(points);
-    return face;
-}
-} // namespace
-
 void TextDisplay::setTextFont(const QFont& font) {
-    textFont_ = drawnFace(font.family(), font.pointSizeF() > 0 ? font.pointSizeF() : 10);
-    const QByteArray family = textFont_.family().toUtf8();
-    SendScintilla(SCI_STYLESETFONT, uintptr_t(STYLE_DEFAULT), family.constData());
-    send(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT,
-         long(qRound(textFont_.pointSizeF() * SC_FONT_SIZE_MULTIPLIER)));
-    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, palette().color(QPalette::Text));
-    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, palette().color(QPalette::Base));
-    send(SCI_STYLECLEARALL);
-    QsciScintillaBase::setFont(textFont_);
+    textFont_ = applyTextLook(*this, font);
     announceColumns();
 }
 
@@ -179,12 +154,6 @@ int TextDisplay::zoom() const {
     return int(send(SCI_GETZOOM));
 }
 
-qreal TextDisplay::columnWidth() const {
-    // Fractional, as the glyphs are laid out: whole pixels would drift off the ruler over 72 columns.
-    static const QByteArray hundred(100, ' ');
-    return SendScintilla(SCI_TEXTWIDTH, uintptr_t(STYLE_DEFAULT), hundred.constData()) / 100.0;
-}
-
 QPoint TextDisplay::columnPoint(int line, int column) const {
     const long position = send(SCI_FINDCOLUMN, line, column);
     return viewport()->pos() + QPoint(int(send(SCI_POINTXFROMPOSITION, 0, position)),
@@ -196,12 +165,7 @@ int TextDisplay::lineHeight() const {
 }
 
 ColumnPlacement TextDisplay::columnPlacement() const {
-    ColumnPlacement placement;
-    placement.firstColumnX = viewport()->x() + int(send(SCI_GETMARGINLEFT)) - int(send(SCI_GETXOFFSET));
-    placement.textRight = viewport()->x() + viewport()->width() - kRightMargin;
-    // Scintilla adds the zoom steps to the size in points, and draws nothing under 2 points.
-    placement.font = drawnFace(textFont_.family(), std::max<qreal>(2, textFont_.pointSizeF() + zoom()));
-    return placement;
+    return ui::columnPlacement(*this, textFont_);
 }
 
 void TextDisplay::announceColumns() {
@@ -228,12 +192,8 @@ void TextDisplay::paintEvent(QPaintEvent* event) {
     QsciScintillaBase::paintEvent(event);
     if (edgeColumn_ <= 0)
         return;
-    const int x = lastPlacement_.firstColumnX - viewport()->x() + qRound(edgeColumn_ * columnWidth()) - 1;
-    if (x < int(send(SCI_GETMARGINLEFT)))
-        return;
     QPainter painter(viewport());
-    painter.setPen(kEdgeGuide);
-    painter.drawLine(x, 0, x, viewport()->height());
+    drawColumnGuides(painter, *this, {edgeColumn_}, kEdgeGuide);
 }
 
 void TextDisplay::resizeEvent(QResizeEvent* event) {

@@ -3,18 +3,9 @@
 #include <QFont>
 #include <Qsci/qsciscintillabase.h>
 
-namespace ui {
+#include "ui/TextLook.h"
 
-// Where the text's columns stand, as the display draws them: what a column ruler needs to stay over them.
-struct ColumnPlacement {
-    int firstColumnX = 0; // left edge of column 1, in the display's own coordinates
-    int textRight = 0;    // right edge of the visible text, in the same coordinates
-    QFont font;           // the face and size the columns are drawn in, zoom included
-    bool operator==(const ColumnPlacement& o) const {
-        return firstColumnX == o.firstColumnX && textRight == o.textRight && font == o.font;
-    }
-    bool operator!=(const ColumnPlacement& o) const { return !(*this == o); }
-};
+namespace ui {
 
 // A read-only, monospaced plain text view built on Scintilla, which keeps a 30 MB text responsive, draws
 // tabs to stops every 8 columns (selection and copy follow the drawing), and gives word and line
@@ -73,7 +64,6 @@ protected:
 
 private:
     void announceColumns();
-    qreal columnWidth() const;
 
     long send(unsigned int message, unsigned long w = 0, long l = 0) const {
         return SendScintilla(message, w, l);

@@ -13,7 +13,8 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 app="$prefix/lib/quipstack"
 
-# A companion that leaves a mark when started.
+# A companion that leaves a mark when started, in place of the installed editor (a link to it).
+rm -f "$app/Quipstack Param.app"
 cat >"$app/Quipstack Param.app" <<MARK
 #!/bin/sh
 pwd >"$work/companion-started"

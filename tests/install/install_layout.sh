@@ -26,6 +26,16 @@ install_once() { cmake --install "$build" --prefix "$prefix" >"$work/install.log
 install_once
 check "the program is in the application folder" test -x "$app/quipstack" -a ! -L "$app/quipstack"
 check "the clipboard keeper lies beside the program" test -x "$app/quipstack-keeper"
+check "the library editor lies beside the program" test -x "$app/quipstack-param" -a ! -L "$app/quipstack-param"
+check "\"Quipstack Param.app\" beside it starts the editor" \
+    test "$(readlink "$app/Quipstack Param.app")" = quipstack-param -a -x "$app/Quipstack Param.app"
+check "the editor's command is a relative link to it" \
+    test "$(readlink "$prefix/bin/quipstack-param")" = ../lib/quipstack/quipstack-param
+check "desktop-file-validate accepts the editor's entry" \
+    desktop-file-validate "$prefix/share/applications/${id}Param.desktop"
+check "the editor's entry starts the installed editor" \
+    grep -qxF "Exec=\"$prefix/bin/quipstack-param\"" "$prefix/share/applications/${id}Param.desktop"
+check "the editor's scalable icon" test -s "$prefix/share/icons/hicolor/scalable/apps/${id}Param.svg"
 check "bash completion for the command" test -s "$prefix/share/bash-completion/completions/quipstack"
 check "the command is a relative link to it" test "$(readlink "$prefix/bin/quipstack")" = ../lib/quipstack/quipstack
 check "the link leads to the program" test "$(readlink -f "$prefix/bin/quipstack")" = "$(readlink -f "$app/quipstack")"
@@ -71,6 +81,8 @@ check "a library that is a link stays a link to an untouched folder" \
 # The README's uninstall: what the manifest lists goes, the library stays.
 xargs -d '\n' rm -f <"$build/install_manifest.txt"
 check "uninstalling removes the program and the command" test ! -e "$app/quipstack" -a ! -L "$prefix/bin/quipstack"
+check "uninstalling removes the editor and its links" \
+    test ! -e "$app/quipstack-param" -a ! -L "$app/Quipstack Param.app" -a ! -L "$prefix/bin/quipstack-param"
 check "uninstalling removes the desktop entry" test ! -e "$prefix/share/applications/$id.desktop"
 check "uninstalling keeps the library" test -L "$app/Gabarit"
 

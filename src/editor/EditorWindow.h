@@ -1,0 +1,146 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <QMainWindow>
+
+#include "editor/LibraryLocation.h"
+#include "editor/LibraryTree.h"
+#include "store/TemplateSource.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTreeView;
+class QUndoStack;
+
+namespace platform {
+class PathWatcher;
+}
+namespace store {
+class Library;
+}
+namespace ui {
+class ColumnRuler;
+}
+
+namespace editor {
+
+class ConflictBar;
+class FindDialog;
+class PreviewRow;
+class TemplateEditor;
+
+// "Quipstack Param": the library's tree on the left, the template's text on the right, the copy preview
+// under it for COBOL categories. Menus are built from named actions so that other parts can add their
+// commands to a menu found by its name (`menu("FichierMenu")`) or reach one (`action("MnEnregistrer")`).
+class EditorWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit EditorWindow(const QString& library, QWidget* parent = nullptr);
+    ~EditorWindow() override;
+
+    QString library() const;
+
+    // "FichierMenu", "EditionMenu", "BibliothequeMenu".
+    QMenu* menu(const QString& name) const;
+    QAction* action(const QString& name) const;
+
+    TemplateEditor* editor() const { return editor_; }
+    PreviewRow* preview() const { return preview_; }
+    ui::ColumnRuler* ruler() const { return ruler_; }
+    QTreeView* tree() const { return tree_; }
+    LibraryTree* model() const { return model_; }
+    QUndoStack* undoStack() const { return undo_; }
+    QLabel* positionLabel() const { return position_; }
+    ConflictBar* conflictBar() const { return conflict_; }
+    platform::PathWatcher* watcher() const { return watcher_; }
+
+    // Opens a template given as "CATEGORY/LANGUAGE/OBJECT" (file name or title, letter case ignored);
+    // false when there is none such.
+    bool openPlace(const Place& place);
+    // Opens the template of a row of the tree; true when a template is open afterwards.
+    bool openTemplate(const LibraryTree::Place& place);
+    LibraryTree::Place openPlace() const { return doc_.place; }
+    bool hasTemplate() const { return doc_.open; }
+    // Saves the open template when it changed; false when it could not be saved (or the user went back).
+    bool save();
+    // Reads the library and the open template again, as after a notice of change.
+    void lookAgain();
+
+    // Tree operations on the chosen row; each can be undone. False when refused or failed (the reason
+    // was said).
+    bool newCategory(const QString& name);
+    bool newLanguage(const QString& name);
+    bool newObject(const QString& title);
+    bool newSeparator();
+    bool renameChosen(const QString& newName);
+    bool duplicateChosen();
+    bool deleteChosen();
+    bool moveChosen(int steps);
+    bool moveChosenTo(const QString& category, const QString& language);
+    bool makeChosenValid();
+
+    void choose(const LibraryTree::Place& place);
+    LibraryTree::Place chosen() const;
+
+    // The find dialog, shown (one per call; it goes when closed).
+    FindDialog* showFind();
+
+    void keepMine();
+    void takeTheirs();
+    void showSideBySide();
+
+    void bringToFront();
+    void undo();
+    void redo();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Document {
+        bool open = false;
+        bool rewritable = true; // false when the file would not read back as the same bytes
+        LibraryTree::Place place;
+        QString path;
+        QByteArray readBytes;
+        store::TemplateSource source;
+    };
+
+    void buildMenus();
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& text, const QKeySequence& keys);
+    void setCobol(bool cobol);
+    void refill(const LibraryTree::Place& keep);
+    void rewatch();
+    void closeTemplate();
+    void showTitle();
+    void say(const QString& text);
+    bool askToSaveFirst();
+    bool writeAndRecord(const QByteArray& bytes, bool force);
+    // Runs a change now and records it for undo; `done` is the row chosen afterwards (and its undo's).
+    bool change(const QString& text, const std::function<QString()>& redo,
+                const std::function<QString()>& undo, const LibraryTree::Place& done,
+                const LibraryTree::Place& undone);
+    QString pathOf(const LibraryTree::Place& place) const;
+    QStringList namesIn(const QModelIndex& parent, bool listedOnly) const;
+    void followRename(const QString& from, const QString& to);
+    void askAndRun(const QString& command);
+
+    std::unique_ptr<store::Library> library_;
+    LibraryTree* model_;
+    QTreeView* tree_;
+    TemplateEditor* editor_;
+    ui::ColumnRuler* ruler_;
+    ConflictBar* conflict_;
+    PreviewRow* preview_;
+    QSplitter* splitter_;
+    QUndoStack* undo_;
+    QLabel* position_;
+    QLabel* form_;
+    platform::PathWatcher* watcher_;
+    Document doc_;
+};
+
+} // namespace editor

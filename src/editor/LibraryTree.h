@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <QStandardItemModel>
+
+namespace store {
+class Library;
+}
+
+namespace editor {
+
+// The library as the tree shows it: categories › languages › objects, in the window's order and with its
+// titles (the store's listing), separators as separator rows, and the entries the window would not list
+// or read dimmed with the reason. Filled again as a whole after every change; a place (category,
+// language, file name) names a row across fillings.
+class LibraryTree : public QStandardItemModel {
+    Q_OBJECT
+public:
+    enum class Kind { Category, Language, Template, Separator, Refused, Hidden };
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        NameRole,   // the entry's name on disk (folder or file)
+        ReasonRole, // why a dimmed entry is not listed or read
+    };
+
+    explicit LibraryTree(QObject* parent = nullptr);
+
+    void fill(const store::Library& library);
+
+    static Kind kindOf(const QModelIndex& index);
+    static QString nameOf(const QModelIndex& index);
+    // Category, language and file name of a row (what is above it; empty parts below its level).
+    struct Place {
+        QString category;
+        QString language;
+        QString fileName;
+        bool operator==(const Place& o) const {
+            return category == o.category && language == o.language && fileName == o.fileName;
+        }
+    };
+    static Place placeOf(const QModelIndex& index);
+    // The row of a place; for a place whose object is gone, its language; then its category.
+    QModelIndex indexOf(const Place& place) const;
+    int templateCount() const { return templates_; }
+
+private:
+    int templates_ = 0;
+};
+
+} // namespace editor

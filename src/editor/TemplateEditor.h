@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFont>
+#include <Qsci/qsciscintillabase.h>
+
+#include "ui/TextLook.h"
+
+namespace editor {
+
+// The editable template view: the window's face, tab stops and column ruler (ui/TextLook), Scintilla's own
+// undo for typing, and the line breaks of the file kept as they are (CR LF, CR, LF, even mixed); a new
+// line takes the template's own ending. For COBOL categories: guides after columns 6, 7, 11 and 72,
+// columns 1-6 and 73-80 shaded, and the lines that the copy's shaping would push past column 72 or whose
+// column-7 indicator it would move, marked. "<User>" and "<Recup />" are highlighted.
+class TemplateEditor : public QsciScintillaBase {
+    Q_OBJECT
+public:
+    enum class Ending { CRLF, CR, LF };
+
+    explicit TemplateEditor(QWidget* parent = nullptr);
+
+    // Replaces the text (UTF-8, line breaks as in the file) with an empty undo history, unmodified.
+    void setContent(const QByteArray& utf8, Ending ending);
+    // The text as UTF-8 with its line breaks as they stand.
+    QByteArray content() const;
+    QString text() const { return QString::fromUtf8(content()); }
+    bool isModified() const;
+    // The current text becomes the unmodified state (after a save).
+    void markSaved();
+    void setEditable(bool editable);
+
+    void insertAtCursor(const QString& text);
+    void goToLine(int line); // 0-based; the line is selected and shown
+    int cursorLine() const;
+    int cursorColumn() const; // 0-based, tabs counted to their stop
+
+    void setCobol(bool cobol);
+    bool isCobol() const { return cobol_; }
+    // What the copy puts in front of every line, in columns (0 when nothing); the marks follow it.
+    void setShapingWidth(int columns);
+    // 0-based lines marked now as passing column 72 or moving a column-7 indicator (those drawn so far).
+    QList<int> markedLines() const;
+
+    ui::ColumnPlacement columnPlacement() const { return ui::columnPlacement(*this, face_); }
+
+    bool canUndoText() const;
+    bool canRedoText() const;
+    void undoText();
+    void redoText();
+
+signals:
+    void cursorMoved(int line, int column);
+    void edited();
+    void columnsMoved(const ui::ColumnPlacement& placement);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refreshMarks();
+    long send(unsigned int message, unsigned long w = 0, long l = 0) const {
+        return SendScintilla(message, w, l);
+    }
+
+    QFont face_;
+    bool cobol_ = false;
+    int shapingWidth_ = 0;
+    ui::ColumnPlacement lastPlacement_;
+};
+
+} // namespace editor

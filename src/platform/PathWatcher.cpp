@@ -1,0 +1,82 @@
+#include "platform/PathWatcher.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+// A save is a burst of notices (temporary file, rename); one rebuild follows the last of them.
+constexpr int kSettleMs = 150;
+constexpr int kPollMs = 3000;
+} // namespace
+
+PathWatcher::PathWatcher(QObject* parent)
+    : QObject(parent)
+    , watcher_(new QFileSystemWatcher(this))
+    , settle_(new QTimer(this))
+    , poll_(new QTimer(this)) {
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMs);
+    poll_->setInterval(kPollMs);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &PathWatcher::noticed);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &PathWatcher::noticed);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        rearm();
+        emit changed();
+    });
+    connect(poll_, &QTimer::timeout, this, &PathWatcher::poll);
+}
+
+PathWatcher::Stamp PathWatcher::stampOf(const QString& path) {
+    const QFileInfo info(path);
+    Stamp stamp;
+    stamp.exists = info.exists();
+    if (stamp.exists) {
+        stamp.size = info.isDir() ? -1 : info.size();
+        stamp.modified = info.lastModified().toMSecsSinceEpoch();
+    }
+    return stamp;
+}
+
+void PathWatcher::watch(const QStringList& paths) {
+    paths_ = paths;
+    paths_.removeAll(QString());
+    rearm();
+    if (!poll_->isActive())
+        poll_->start();
+}
+
+void PathWatcher::setPollInterval(int milliseconds) {
+    poll_->setInterval(milliseconds);
+}
+
+void PathWatcher::rearm() {
+    const QStringList watched = watcher_->files() + watcher_->directories();
+    if (!watched.isEmpty())
+        watcher_->removePaths(watched);
+    stamps_.clear();
+    for (const QString& path : paths_) {
+        stamps_.insert(path, stampOf(path));
+        if (QFileInfo::exists(path))
+            watcher_->addPath(path);
+    }
+}
+
+void PathWatcher::noticed() {
+    settle_->start();
+}
+
+void PathWatcher::poll() {
+    if (settle_->isActive())
+        return;
+    for (const QString& path : paths_) {
+        if (!(stampOf(path) == stamps_.value(path))) {
+            settle_->start();
+            return;
+        }
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The library editor as a user meets it, installed: "Paramètres" in the window starts "Quipstack Param",
+# chosen again it brings the same editor to the front; a template opened from the command line is edited
+# with real keys and saved with Ctrl+S, and the window copies the saved text next, without a restart; an
+# outside change of an unedited template is read again; a save over a file changed on disk writes nothing.
+# Usage: editor.sh BUILD_FOLDER
+set -uo pipefail
+
+build=${1:?usage: editor.sh BUILD_FOLDER}
+source "$(dirname "$0")/lib.sh"
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+app="$prefix/lib/quipstack"
+batch="$app/Gabarit/Cobol/Batch"
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+printf '==(Categorie)==>Cobol<==\n==(SousCategorie)==>Batch<==\n==(PrefixeCar)==>)<==\n' \
+    >"$XDG_CONFIG_HOME/Velmo Quipstack.pref"
+printf 'DISPLAY "A".\r\n' >"$batch/F000-Essai.txt"
+
+if [ -L "$app/Quipstack Param.app" ] && [ -x "$app/Quipstack Param.app" ]; then
+    pass "the install lays \"Quipstack Param.app\" beside the program"
+else
+    fail "no \"Quipstack Param.app\" in $app"
+fi
+
+e2e_start_display openbox
+(cd "$work" && exec "$prefix/bin/quipstack" >"$work/program.log" 2>&1) &
+pids+=($!)
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quipstack [0-9]' | head -n 1)
+[ -n "$window" ] || { echo "the window never appeared"; cat "$work/program.log"; exit 1; }
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+sleep 1
+
+parametres() {
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    sleep 0.3
+    xdotool key alt+f
+    sleep 0.4
+    xdotool key Return
+}
+editor_windows() { xdotool search --onlyvisible --name '^Quipstack Param' 2>/dev/null; }
+
+parametres
+editor=""
+for _ in $(seq 100); do editor=$(editor_windows | head -n 1); [ -n "$editor" ] && break; sleep 0.1; done
+if [ -n "$editor" ]; then pass "Paramètres starts the library editor"; else
+    fail "Paramètres showed no editor"; cat "$work/program.log"; e2e_finish; exit
+fi
+editor_pid=$(xdotool getwindowpid "$editor")
+pids+=("$editor_pid")
+
+parametres
+sleep 2
+count=$(editor_windows | wc -l)
+active=$(xdotool getactivewindow 2>/dev/null)
+if [ "$count" -eq 1 ] && [ "$active" = "$editor" ] && kill -0 "$editor_pid"; then
+    pass "Paramètres again brings the same editor to the front"
+else
+    fail "Paramètres again: $count editor windows, active $active (editor $editor)"
+fi
+
+# A later start with a place opens that template in the running editor, the focus in its text.
+"$prefix/bin/quipstack-param" Cobol/Batch/Essai >>"$work/editor.log" 2>&1
+sleep 1
+title=$(xdotool getwindowname "$editor")
+case "$title" in *Essai*) pass "a start with CATEGORY/LANGUAGE/OBJECT opens it in the running editor" ;;
+*) fail "the editor's title is '$title'" ;; esac
+
+xdotool windowactivate --sync "$editor" 2>/dev/null
+sleep 0.3
+xdotool key ctrl+Home
+xdotool type --delay 40 'ZZ '
+xdotool key ctrl+s
+sleep 0.5
+if [ "$(od -An -tx1 "$batch/F000-Essai.txt" | tr -d ' \n')" = "$(hex 'ZZ DISPLAY "A".\r\n')" ]; then
+    pass "Ctrl+S saves the edit in the template's own form"
+else
+    fail "the file holds $(od -c "$batch/F000-Essai.txt" | head -n 2)"
+fi
+
+# The window, not restarted, copies the saved text: its list follows the library, row 0 is the template.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+top=$((Y + HEIGHT - 473))
+xdotool windowactivate --sync "$window" 2>/dev/null
+sleep 1.2
+xdotool mousemove --sync $((X + 120)) $((top + 400)) click 1
+sleep 0.2
+xdotool key --delay 60 Down Up
+sleep 0.3
+xdotool key Return
+sleep 0.4
+expect_clipboard "the window copies what the editor saved, without a restart" 'ZZ DISPLAY "A".\r'
+
+# An outside change of the unedited template is read again at once: the next edit builds on it.
+printf 'MOVE B.\r\n' >"$batch/F000-Essai.txt"
+sleep 1.5
+xdotool windowactivate --sync "$editor" 2>/dev/null
+sleep 0.3
+xdotool key ctrl+Home
+xdotool type --delay 40 'Q'
+xdotool key ctrl+s
+sleep 0.5
+if [ "$(cat "$batch/F000-Essai.txt")" = "$(printf 'QMOVE B.\r\n')" ]; then
+    pass "an outside change of an unedited template is read again"
+else
+    fail "after the outside change the file holds $(od -c "$batch/F000-Essai.txt" | head -n 2)"
+fi
+
+# Edited here and changed there: the save writes nothing (the bar offers the choice).
+xdotool type --delay 40 'W'
+printf 'THEIRS\r\n' >"$batch/F000-Essai.txt"
+xdotool key ctrl+s
+sleep 0.5
+if [ "$(cat "$batch/F000-Essai.txt")" = "$(printf 'THEIRS\r\n')" ]; then
+    pass "a save over a file changed on disk leaves it as the other program wrote it"
+else
+    fail "the conflicting save wrote $(od -c "$batch/F000-Essai.txt" | head -n 2)"
+fi
+
+e2e_finish

@@ -1,0 +1,428 @@
+// The library editor's window, offscreen: the tree in the window's order, byte-exact saves, tree operations
+// with undo and redo, outside changes and save conflicts, the COBOL preview.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+#include "editor/ConflictBar.h"
+#include "editor/EditorWindow.h"
+#include "editor/FindDialog.h"
+#include "editor/PreviewRow.h"
+#include "editor/TemplateEditor.h"
+#include "output/CopyTransform.h"
+#include "platform/PathWatcher.h"
+#include "platform/Question.h"
+#include "support/Sandbox.h"
+#include "ui/ColumnRuler.h"
+
+using Place = editor::LibraryTree::Place;
+using Kind = editor::LibraryTree::Kind;
+
+namespace {
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every entry under the library, with its bytes: what a user would see in a file manager.
+QStringList snapshot(const QString& root) {
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = QDir(root).relativeFilePath(path);
+        entries.append(QFileInfo(path).isDir() ? rel + u'/'
+                                               : rel + u'=' + QString::fromLatin1(fileBytes(path).toHex()));
+    }
+    entries.sort();
+    return entries;
+}
+
+// Answers the next questions in order; records them.
+struct Answers {
+    explicit Answers(QList<int> answers)
+        : next(std::move(answers)) {
+        platform::setQuestionHook([this](const QString& text, const QStringList&) {
+            asked.append(text);
+            return next.isEmpty() ? -1 : next.takeFirst();
+        });
+    }
+    ~Answers() { platform::setQuestionHook({}); }
+    QList<int> next;
+    QStringList asked;
+};
+
+void typeAtStart(editor::TemplateEditor* editor, const QString& text) {
+    editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+    editor->insertAtCursor(text);
+}
+} // namespace
+
+class EditorWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void treeFollowsTheWindowsOrder();
+    void savesByteForByte_data();
+    void savesByteForByte();
+    void unchangedTemplateIsNeverWritten();
+    void unencodableCharacterAsksFirst();
+    void treeOperationsUndoAndRedo_data();
+    void treeOperationsUndoAndRedo();
+    void refusedTitles();
+    void outsideChangeOfAnUneditedTemplate();
+    void outsideChangeOfAnEditedTemplate();
+    void saveFindsTheFileChanged();
+    void cobolPreviewAndMarks();
+    void findInLibrary();
+
+private:
+    std::unique_ptr<Sandbox> box_;
+    QString lang_;
+    QString lib() const { return box_->library(); }
+    std::unique_ptr<editor::EditorWindow> open() const {
+        auto window = std::make_unique<editor::EditorWindow>(lib());
+        window->watcher()->setPollInterval(100);
+        return window;
+    }
+};
+
+void EditorWindowTest::init() {
+    box_.reset(); // the old one's hooks go before the new one sets its own
+    box_ = std::make_unique<Sandbox>();
+    lang_ = QStringLiteral("Gabarit/Cobol/Batch/");
+    box_->writeFile(lang_ + "F010-Lecture.txt", cp1252Template("       READ F.\n"));
+    box_->writeFile(lang_ + "F020-Écriture.txt", cp1252Template("       WRITE R.\n"));
+    box_->writeFile(lang_ + "F030--------.txt", "");
+    box_->writeFile(lang_ + "F040-Fin.txt", cp1252Template("       STOP RUN.\n"));
+    box_->writeFile(lang_ + "G050-Pas F.txt", "x");
+    box_->writeFile(lang_ + "Notes.txt", "x");
+    box_->writeFile(QStringLiteral("Gabarit/Cobol/Online/F010-Ecran.txt"), cp1252Template("SEND MAP\n"));
+    box_->writeFile(QStringLiteral("Gabarit/Scripts/Shell/F010-Boucle.txt"),
+                    "for f in *; do\n  echo $f\ndone\n");
+    // Keys without room between them.
+    box_->writeFile(QStringLiteral("Gabarit/Scripts/Serre/F010-A.txt"), "a");
+    box_->writeFile(QStringLiteral("Gabarit/Scripts/Serre/F011-B.txt"), "b");
+    box_->writeFile(QStringLiteral("Gabarit/Scripts/Serre/F012-C.txt"), "c");
+}
+
+void EditorWindowTest::treeFollowsTheWindowsOrder() {
+    const auto window = open();
+    editor::LibraryTree* model = window->model();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->rowCount(model->index(1, 0)), 2); // Scripts: Serre, Shell
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Cobol"));
+    const QModelIndex batch = model->indexOf({QStringLiteral("Cobol"), QStringLiteral("Batch"), {}});
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(batch); ++row) {
+        const QModelIndex at = model->index(row, 0, batch);
+        rows.append(at.data().toString() + u':' + QString::number(int(editor::LibraryTree::kindOf(at))));
+    }
+    const auto k = [](Kind kind) { return u':' + QString::number(int(kind)); };
+    QCOMPARE(rows, QStringList({"Lecture" + k(Kind::Template), "Écriture" + k(Kind::Template),
+                                model->index(2, 0, batch).data().toString() + k(Kind::Separator),
+                                "Fin" + k(Kind::Template),
+                                model->index(4, 0, batch).data().toString() + k(Kind::Refused),
+                                "Notes.txt" + k(Kind::Hidden)}));
+    // Dimmed entries say why.
+    QVERIFY(!model->index(4, 0, batch).data(editor::LibraryTree::ReasonRole).toString().isEmpty());
+    QVERIFY(!model->index(5, 0, batch).data(editor::LibraryTree::ReasonRole).toString().isEmpty());
+    QCOMPARE(model->templateCount(), 8);
+}
+
+void EditorWindowTest::savesByteForByte_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray mark("\xEF\xBB\xBF");
+    // "X" typed at the start, and a new line typed after it: the new line takes the file's ending.
+    const struct {
+        const char* name;
+        QByteArray text; // "é" in the file's encoding
+        QByteArray mark;
+    } encodings[] = {{"1252", "\xe9", {}}, {"UTF-8", "\xc3\xa9", {}}, {"UTF-8 BOM", "\xc3\xa9", mark}};
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } breaks[] = {{"CRLF", "\r\n"}, {"CR", "\r"}, {"LF", "\n"}};
+    for (const auto& e : encodings)
+        for (const auto& b : breaks)
+            QTest::addRow("%s %s", e.name, b.name)
+                << e.mark + "a" + e.text + b.bytes + "b" + b.bytes
+                << e.mark + "X" + b.bytes + "a" + e.text + b.bytes + "b" + b.bytes;
+    QTest::newRow("mixed endings kept, CR LF most")
+        << QByteArray("a\r\nb\r\nc\rd\ne") << QByteArray("X\r\na\r\nb\r\nc\rd\ne");
+}
+
+void EditorWindowTest::savesByteForByte() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    box_->writeFile(lang_ + "F060-Essai.txt", before);
+    const auto window = open();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F060-Essai.txt")}));
+    typeAtStart(window->editor(), QStringLiteral("X"));
+    window->editor()->SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+    QVERIFY(window->editor()->isModified());
+    QVERIFY(window->save());
+    QCOMPARE(fileBytes(box_->appFolder() + u'/' + lang_ + "F060-Essai.txt"), after);
+    QVERIFY(!window->editor()->isModified());
+    // The save is undone by the window's stack: the file holds its bytes again.
+    window->tree()->setFocus();
+    window->undo();
+    QCOMPARE(fileBytes(box_->appFolder() + u'/' + lang_ + "F060-Essai.txt"), before);
+    window->redo();
+    QCOMPARE(fileBytes(box_->appFolder() + u'/' + lang_ + "F060-Essai.txt"), after);
+}
+
+void EditorWindowTest::unchangedTemplateIsNeverWritten() {
+    const QString path = box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt";
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    file.close();
+    const auto window = open();
+    const Place place{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")};
+    QVERIFY(window->openTemplate(place));
+    // Opened and saved without an edit, then an edit undone: nothing written either time.
+    QVERIFY(window->save());
+    typeAtStart(window->editor(), QStringLiteral("Z"));
+    window->editor()->setFocus();
+    window->editor()->undoText();
+    QVERIFY(window->save());
+    // An edit and its reverse typed by hand: same bytes, nothing written.
+    typeAtStart(window->editor(), QStringLiteral("Z"));
+    window->editor()->SendScintilla(QsciScintillaBase::SCI_DELETEBACK);
+    QVERIFY(window->editor()->isModified());
+    QVERIFY(window->save());
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F040-Fin.txt")}));
+    QCOMPARE(QFileInfo(path).lastModified(), old);
+    QCOMPARE(window->undoStack()->count(), 0);
+}
+
+void EditorWindowTest::unencodableCharacterAsksFirst() {
+    const QString path = box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt";
+    const QByteArray before = fileBytes(path);
+    const auto window = open();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    typeAtStart(window->editor(), QStringLiteral("☃é"));
+    {
+        Answers answers({1}); // go back
+        QVERIFY(!window->save());
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY(answers.asked.first().contains(QStringLiteral("« ☃ » (U+2603)")));
+        QCOMPARE(fileBytes(path), before);
+        QVERIFY(window->editor()->isModified());
+    }
+    {
+        Answers answers({0}); // save as UTF-8
+        QVERIFY(window->save());
+        QCOMPARE(fileBytes(path), QByteArray("\xe2\x98\x83\xc3\xa9       READ F.\r\n"));
+    }
+}
+
+void EditorWindowTest::treeOperationsUndoAndRedo_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("removed");
+    const QString b = QStringLiteral("Cobol/Batch/");
+    QTest::newRow("new object after Écriture")
+        << "new" << QStringList{b + "F025-Nouveau.txt="} << QStringList();
+    QTest::newRow("new category") << "category" << QStringList{"Tests/"} << QStringList();
+    QTest::newRow("new separator after Écriture")
+        << "separator" << QStringList{b + "F025--------.txt="} << QStringList();
+    QTest::newRow("rename") << "rename" << QStringList{b + "F020-Sortie.txt"}
+                            << QStringList{b + "F020-Écriture.txt"};
+    QTest::newRow("duplicate") << "duplicate" << QStringList{b + "F025-Écriture (copie).txt"}
+                               << QStringList();
+    QTest::newRow("move up, free key")
+        << "up" << QStringList{b + "F005-Écriture.txt"} << QStringList{b + "F020-Écriture.txt"};
+    QTest::newRow("move to another language")
+        << "move" << QStringList{"Cobol/Online/F020-Écriture.txt"} << QStringList{b + "F020-Écriture.txt"};
+    QTest::newRow("move up, no free key: renumbered")
+        << "upTight" << QStringList{"Scripts/Serre/F030-B.txt", "Scripts/Serre/F020-C.txt"}
+        << QStringList{"Scripts/Serre/F011-B.txt", "Scripts/Serre/F012-C.txt"};
+    QTest::newRow("new object, no free key: renumbered")
+        << "newTight"
+        << QStringList{"Scripts/Serre/F020-Nouveau.txt=", "Scripts/Serre/F030-B.txt",
+                       "Scripts/Serre/F040-C.txt"}
+        << QStringList{"Scripts/Serre/F011-B.txt", "Scripts/Serre/F012-C.txt"};
+    QTest::newRow("delete to the trash") << "delete" << QStringList() << QStringList{b + "F020-Écriture.txt"};
+}
+
+void EditorWindowTest::treeOperationsUndoAndRedo() {
+    QFETCH(QString, operation);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, removed);
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QStringList before = snapshot(lib());
+    const auto window = open();
+    window->choose({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F020-Écriture.txt")});
+    bool done = false;
+    if (operation == QLatin1String("new"))
+        done = window->newObject(QStringLiteral("Nouveau"));
+    else if (operation == QLatin1String("category"))
+        done = window->newCategory(QStringLiteral("Tests"));
+    else if (operation == QLatin1String("separator"))
+        done = window->newSeparator();
+    else if (operation == QLatin1String("rename"))
+        done = window->renameChosen(QStringLiteral("Sortie"));
+    else if (operation == QLatin1String("duplicate"))
+        done = window->duplicateChosen();
+    else if (operation == QLatin1String("up"))
+        done = window->moveChosen(-1);
+    else if (operation == QLatin1String("move"))
+        done = window->moveChosenTo(QStringLiteral("Cobol"), QStringLiteral("Online"));
+    else if (operation == QLatin1String("upTight")) {
+        window->choose({QStringLiteral("Scripts"), QStringLiteral("Serre"), QStringLiteral("F012-C.txt")});
+        done = window->moveChosen(-1);
+    } else if (operation == QLatin1String("newTight")) {
+        window->choose({QStringLiteral("Scripts"), QStringLiteral("Serre"), QStringLiteral("F010-A.txt")});
+        done = window->newObject(QStringLiteral("Nouveau"));
+    } else if (operation == QLatin1String("delete"))
+        done = window->deleteChosen();
+    QVERIFY(done);
+    const QStringList after = snapshot(lib());
+    const auto startsWithAny = [](const QString& entry, const QStringList& prefixes) {
+        return std::any_of(prefixes.begin(), prefixes.end(),
+                           [&](const QString& p) { return entry.startsWith(p); });
+    };
+    for (const QString& entry : added)
+        QVERIFY2(
+            std::any_of(after.begin(), after.end(), [&](const QString& e) { return e.startsWith(entry); }),
+            qPrintable(entry + u'\n' + after.join(u'\n')));
+    for (const QString& entry : after)
+        QVERIFY2(before.contains(entry) || startsWithAny(entry, added), qPrintable(entry));
+    for (const QString& entry : before)
+        QCOMPARE(after.contains(entry), !startsWithAny(entry, removed));
+    window->tree()->setFocus();
+    window->undo();
+    QCOMPARE(snapshot(lib()), before);
+    window->redo();
+    QCOMPARE(snapshot(lib()), after);
+}
+
+void EditorWindowTest::refusedTitles() {
+    const auto window = open();
+    const QStringList before = snapshot(lib());
+    window->choose({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")});
+    QVERIFY(!window->newObject(QStringLiteral("fin")));    // taken, other letter case
+    QVERIFY(!window->renameChosen(QStringLiteral("E/S"))); // no file system takes it
+    QCOMPARE(box_->messages.size(), 2);
+    QVERIFY(box_->messages.at(0).contains(QStringLiteral("existe déjà")));
+    QCOMPARE(snapshot(lib()), before);
+    QCOMPARE(window->undoStack()->count(), 0);
+}
+
+void EditorWindowTest::outsideChangeOfAnUneditedTemplate() {
+    const QString path = box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt";
+    const auto window = open();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    box_->writeFile(lang_ + "F010-Lecture.txt", "changed elsewhere\r\n");
+    QTRY_COMPARE(window->editor()->text(), QStringLiteral("changed elsewhere\r\n"));
+    QVERIFY(!window->conflictBar()->isVisibleTo(window.get()));
+    // A new entry made by another program shows in the tree.
+    box_->writeFile(lang_ + "F015-Ajout.txt", "x");
+    QTRY_VERIFY(
+        window->model()
+            ->indexOf({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F015-Ajout.txt")})
+            .data()
+            .toString() == QStringLiteral("Ajout"));
+    QCOMPARE(fileBytes(path), QByteArray("changed elsewhere\r\n"));
+}
+
+void EditorWindowTest::outsideChangeOfAnEditedTemplate() {
+    const auto window = open();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    typeAtStart(window->editor(), QStringLiteral("mine "));
+    box_->writeFile(lang_ + "F010-Lecture.txt", "theirs\r\n");
+    QTRY_VERIFY(window->conflictBar()->isVisibleTo(window.get()));
+    QVERIFY(window->editor()->text().startsWith(QStringLiteral("mine ")));
+    window->takeTheirs();
+    QCOMPARE(window->editor()->text(), QStringLiteral("theirs\r\n"));
+    QVERIFY(!window->conflictBar()->isVisibleTo(window.get()));
+}
+
+void EditorWindowTest::saveFindsTheFileChanged() {
+    const QString path = box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt";
+    const auto window = open();
+    window->watcher()->setPollInterval(60 * 60 * 1000); // the save's own check, not the watcher's notice
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    typeAtStart(window->editor(), QStringLiteral("mine "));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly)); // in place: the same size and, often, the same second
+        file.write(cp1252Template("       READ G.\n"));
+    }
+    QVERIFY(!window->save());
+    QVERIFY(window->conflictBar()->isVisibleTo(window.get()));
+    QCOMPARE(fileBytes(path), cp1252Template("       READ G.\n"));
+    window->keepMine();
+    QCOMPARE(fileBytes(path), cp1252Template("mine        READ F.\n"));
+    QVERIFY(!window->conflictBar()->isVisibleTo(window.get()));
+}
+
+void EditorWindowTest::cobolPreviewAndMarks() {
+    box_->writeFile(lang_ + "F060-Long.txt", cp1252Template("       MOVE <User> TO W-USER.\n" +
+                                                            QString(68, u'X') + "\n      * note\n"));
+    const auto window = open();
+    window->show();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F060-Long.txt")}));
+    QVERIFY(window->preview()->isVisibleTo(window.get()));
+    QVERIFY(window->ruler()->isVisibleTo(window.get()));
+    window->preview()->refreshNow();
+    QCOMPARE(window->preview()->copiedText(), QStringLiteral("       MOVE U19xxx TO W-USER.\r") +
+                                                  QString(68, u'X') + QStringLiteral("\r      * note\r"));
+    QCOMPARE(window->editor()->markedLines(), QList<int>());
+    // Indentation 6 pushes the long line past 72 and moves the comment's indicator.
+    window->preview()->indentation()->setCurrentIndex(2);
+    QCOMPARE(window->editor()->markedLines(), (QList<int>{1, 2}));
+    QVERIFY(window->preview()->copiedText().startsWith(QStringLiteral("             MOVE U19xxx")));
+    window->preview()->ending()->setCurrentIndex(1);
+    QVERIFY(window->preview()->copiedText().contains(QStringLiteral("\r\n")));
+    // Typing marks as you type.
+    typeAtStart(window->editor(), QString(70, u'Y'));
+    QCoreApplication::processEvents();
+    QCOMPARE(window->editor()->markedLines(), (QList<int>{0, 1, 2}));
+    // Not a COBOL category: no preview, no ruler.
+    QVERIFY(window->save());
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Scripts"), QStringLiteral("Shell"), QStringLiteral("F010-Boucle.txt")}));
+    QVERIFY(!window->preview()->isVisibleTo(window.get()));
+    QVERIFY(!window->ruler()->isVisibleTo(window.get()));
+}
+
+void EditorWindowTest::findInLibrary() {
+    const auto window = open();
+    editor::FindDialog* dialog = window->showFind();
+    // Letter case ignored by default; the results name their place and line.
+    const QList<editor::FindDialog::Hit> hits = dialog->find(QStringLiteral("read"), false);
+    QCOMPARE(hits.size(), 1);
+    QCOMPARE(hits.at(0).place,
+             (Place{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    QCOMPARE(hits.at(0).line, 0);
+    QCOMPARE(dialog->find(QStringLiteral("read"), true).size(), 0);
+    QCOMPARE(dialog->find(QStringLiteral("echo"), false).at(0).line, 1);
+    // Choosing a result opens the template at that line.
+    dialog->field()->setText(QStringLiteral("echo"));
+    dialog->search();
+    QCOMPARE(dialog->results()->topLevelItemCount(), 1);
+    emit dialog->results()->itemActivated(dialog->results()->topLevelItem(0), 0);
+    QCOMPARE(window->openPlace().fileName, QStringLiteral("F010-Boucle.txt"));
+    QCOMPARE(window->editor()->cursorLine(), 1);
+}
+
+QTEST_MAIN(EditorWindowTest)
+#include "tst_editor_window.moc"
