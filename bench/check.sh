@@ -23,12 +23,12 @@ for category in Cobol Scripts; do
     for language in Batch Fichiers Ecrans Rapports Outils; do
         mkdir -p "$spread/$category/$language"
         (cd "$spread/$category/$language" && for i in $(seq 0 999); do
-            printf '%s' "$body" >"$(printf 'F%03d-Objet %04d.txt' "$i" "$i")"
+            printf '%s\n' "$body" >"$(printf 'F%03d-Objet %04d.txt' "$i" "$i")"
         done)
     done
 done
 mkdir -p "$one"
-(cd "$one" && for i in $(seq 0 9999); do printf '%s' "$body" >"$(printf 'F%03d-Objet %05d.txt' $((i / 10)) "$i")"; done)
+(cd "$one" && for i in $(seq 0 9999); do printf '%s\n' "$body" >"$(printf 'F%03d-Objet %05d.txt' $((i / 10)) "$i")"; done)
 
 median_ms() {
     local times=()
