@@ -1,5 +1,6 @@
 // The editor's rooms for a team, offscreen over real git: the sync dialog with its conflict choices, a
 // template's history with restore, the check report opening its entries.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "editor/EditorWindow.h"
+#include "editor/TeamCommands.h"
 #include "editor/TeamDialogs.h"
 #include "platform/GitLibrary.h"
 
@@ -187,6 +190,45 @@ private slots:
         emit report.list()->itemActivated(report.list()->item(1));
         QCOMPARE(open.count(), 1);
         QCOMPARE(open.at(0).at(0).toString(), QStringLiteral("Cobol/Batch/F050-Large.txt"));
+    }
+
+    // The commands in the editor's "Bibliothèque" menu: greyed out with the reason, history created, the
+    // report's row opening its template.
+    void editorMenuCommands() {
+        const QString library = root_.path() + QStringLiteral("/menu/Gabarit");
+        writeFile(library + u'/' + kPath, "       PARAGRAPHE.\r\n");
+        writeFile(library + QStringLiteral("/Cobol/Batch/F020Section.txt"), "x\r\n");
+        editor::EditorWindow window(library);
+        editor::TeamCommands commands(window);
+        QAction* sync = window.action(QStringLiteral("MnSynchroniser"));
+        QAction* create = window.action(QStringLiteral("MnCreerHistorique"));
+        QVERIFY(sync && create && window.action(QStringLiteral("MnVerifier")) &&
+                window.action(QStringLiteral("MnHistorique")));
+        QVERIFY(!sync->isEnabled());
+        QCOMPARE(sync->toolTip(), platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
+        QVERIFY(create->isEnabled());
+        git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.name"),
+                           QStringLiteral("Chef")});
+        git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.email"),
+                           QStringLiteral("chef@example.org")});
+        create->trigger();
+        git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
+                           QStringLiteral("user.name")});
+        QCOMPARE(git(library, {QStringLiteral("log"), QStringLiteral("--format=%an %s")}),
+                 QByteArray("Chef Crée l'historique de la bibliothèque\n"));
+        QVERIFY(!create->isEnabled());
+        QCOMPARE(sync->toolTip(), platform::gitFailureMessage(platform::GitFailure::NoRemote));
+
+        commands.showCheckReport();
+        auto* report = window.findChild<editor::CheckReport*>();
+        QVERIFY(report);
+        QCOMPARE(report->list()->count(), 1);
+        QCOMPARE(report->list()->item(0)->text(),
+                 QStringLiteral("Cobol/Batch/F020Section.txt: not listed: character 5 is not a hyphen"));
+        report->setLines({kPath + QStringLiteral(": line 1: passes column 72 (ends at column 75)")});
+        emit report->list()->itemActivated(report->list()->item(0));
+        QVERIFY(window.hasTemplate());
+        QCOMPARE(window.openPlace().fileName, QStringLiteral("F010-Paragraphe.txt"));
     }
 
     void bytesInTheUsersForm_data() {
