@@ -214,6 +214,8 @@ private slots:
         create->trigger();
         git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
                            QStringLiteral("user.name")});
+        git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
+                           QStringLiteral("user.email")});
         QCOMPARE(git(library, {QStringLiteral("log"), QStringLiteral("--format=%an %s")}),
                  QByteArray("Chef Crée l'historique de la bibliothèque\n"));
         QVERIFY(!create->isEnabled());

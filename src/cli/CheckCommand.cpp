@@ -73,7 +73,7 @@ std::optional<QStringList> narrowed(const library::SelectorRows& rows, const QSt
     if (typed.size() <= level)
         return rows.names;
     if (rows.rememberedRow < 0) {
-        const QString wanted = typed.at(level);
+        const QString& wanted = typed.at(level);
         *error = QStringLiteral("no %1 \"%2\" in %3").arg(kind, wanted, where);
         *error += rows.names.isEmpty() ? QStringLiteral(", which has none")
                                        : QStringLiteral("; closest: ") +

@@ -317,7 +317,7 @@ SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
 platform::SyncOutcome SyncDialog::synchronize() {
     pages_->setCurrentIndex(0);
     cancel_->setEnabled(true);
-    const platform::SyncOutcome outcome = git_.sync(resolutions_);
+    platform::SyncOutcome outcome = git_.sync(resolutions_);
     cancel_->setEnabled(false);
     message_ = outcome.ok() ? QStringLiteral("Bibliothèque synchronisée.") : outcome.message();
     step_->setText(message_);
