@@ -17,8 +17,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 spread="$work/spread/Gabarit"
 one="$work/one/Gabarit/Cobol/Batch"
-body=$(printf '       %-65s\r\n' "PARAGRAPHE-<User>." "    PERFORM VARYING I FROM 1 BY 1 UNTIL I > 10" \
-    "        DISPLAY 'LIGNE ' I" "    END-PERFORM" "      * commentaire" "    EXIT.")
+body=$(printf '%s\r\n' "       PARAGRAPHE-<User>." "           PERFORM VARYING I FROM 1 BY 1 UNTIL I > 10" \
+    "               DISPLAY 'LIGNE ' I" "           END-PERFORM" "      * commentaire" "           EXIT.")
 for category in Cobol Scripts; do
     for language in Batch Fichiers Ecrans Rapports Outils; do
         mkdir -p "$spread/$category/$language"
