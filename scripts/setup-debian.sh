@@ -7,7 +7,7 @@ packages=(
     build-essential cmake clang-format clang-tidy clazy
     qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev libxcb1-dev pkg-config
     fonts-dejavu-core
-    gnucobol3
+    gnucobol3 git
     xvfb xauth xdotool xclip x11-utils openbox imagemagick qt6ct
     mousepad dbus-daemon
     desktop-file-utils appstream bash-completion

@@ -66,7 +66,7 @@ void EditorStart::quotedPathsReadBack() {
     const QStringList paths{QStringLiteral("/home/ana/Mes gabarits"), QStringLiteral("/tmp/l'app/'"),
                             QStringLiteral("/tmp/$HOME `x` \"y\" \\z"), QStringLiteral("/tmp/pré\tfix\nb")};
     for (const QString& path : paths) {
-        const QByteArray written = QFile::encodeName(settings::shellQuoted(path));
+        const QByteArray written = QFile::encodeName(settings::shellWord(path));
         QCOMPARE(editor::launcherFolder(written), std::optional<QString>(path));
     }
     QCOMPARE(editor::launcherFolder("relative/folder"), std::optional<QString>());
@@ -82,7 +82,7 @@ void EditorStart::libraryFolder() {
     box.makeFolders(QStringLiteral("Gabarit"));
     QCOMPARE(editor::findLibrary(QString()), box.library());
     // The launcher file names a folder without a library: beside the editor still.
-    box.writeConfig(settings::kLauncherFileName, QFile::encodeName(settings::shellQuoted(other.path())));
+    box.writeConfig(settings::kLauncherFileName, QFile::encodeName(settings::shellWord(other.path())));
     QCOMPARE(editor::findLibrary(QString()), box.library());
     // With one: the window's library comes first.
     QDir().mkpath(otherLibrary);

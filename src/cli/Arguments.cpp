@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QHash>
 
+#include "cli/CheckCommand.h"
 #include "cli/Choices.h"
 #include "cli/NameEscape.h"
 
@@ -252,6 +253,7 @@ QString helpText(const QString& defaultLibrary) {
                "Usage: quipstack list [CATEGORY[/LANGUAGE]] [--no-separators] [--library DIR]\n"
                "       quipstack print CATEGORY/LANGUAGE/OBJECT [--indent N] [--prefix TEXT]\n"
                "                       [--eol %2] [--merge TEXT|-] [--strict] [--library DIR]\n"
+               "       quipstack check [CATEGORY[/LANGUAGE]] [--library DIR] [--quiet]\n"
                "       quipstack            (no argument) opens the window\n"
                "\n"
                "Reads the snippet library from a terminal; no display is needed.\n"
@@ -263,6 +265,7 @@ QString helpText(const QString& defaultLibrary) {
                "                            writes to standard output the text that the window's\n"
                "                            \"Copier\" puts on the clipboard, encoded as UTF-8 (the\n"
                "                            clipboard carries text, not the template's bytes)\n"
+               "%5"
                "\n"
                "Names match without regard to letter case; OBJECT is the title as listed or the\n"
                "template's file name. Names are written with control characters and the backslash\n"
@@ -290,9 +293,10 @@ QString helpText(const QString& defaultLibrary) {
                "Exit status: 0 done, 1 output not written, 2 bad command or option,\n"
                "3 unknown category, language or object, 4 template not readable,\n"
                "5 library folder missing, 6 standard input over 32 MiB or unreadable (--merge -),\n"
-               "7 no display for the window, 8 refused by --strict (COBOL columns).\n")
+               "7 no display for the window, 8 refused by --strict (COBOL columns),\n"
+               "9 problems found (check).\n")
         .arg(defaultLibrary, endings, QString::number(output::kIndentStep),
-             QString::number(highestIndentLevel()));
+             QString::number(highestIndentLevel()), checkHelpLines());
 }
 
 } // namespace cli

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "cli/Arguments.h"
+#include "cli/CheckCommand.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/NameEscape.h"
@@ -47,6 +48,9 @@ int run(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     platform::forgetExecutableFolderPlugins();
     QCoreApplication::setApplicationName(QStringLiteral("Quipstack"));
+    // "check" parses its own words (cli/CheckCommand.*).
+    if (QCoreApplication::arguments().value(1) == QLatin1String("check"))
+        return runCheck(QCoreApplication::arguments().mid(2));
     const Parsed parsed = parseArguments(QCoreApplication::arguments().mid(1));
     if (!parsed.error.isEmpty()) {
         platform::writeErrorLine(QStringLiteral("quipstack: ") + parsed.error +

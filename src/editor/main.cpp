@@ -4,6 +4,7 @@
 #include "editor/EditorWindow.h"
 #include "editor/LibraryLocation.h"
 #include "editor/SingleInstance.h"
+#include "editor/TeamCommands.h"
 #include "editor/TemplateEditor.h"
 #include "platform/MessageBox.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char* argv[]) {
         return 0;
 
     editor::EditorWindow window(library);
+    new editor::TeamCommands(window); // owned by the window
     // A later start brings this editor to the front, on the template it names if any (same library).
     QObject::connect(&instance, &editor::SingleInstance::arrived, &window,
                      [&window](const QStringList& given) {

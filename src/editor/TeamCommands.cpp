@@ -1,0 +1,102 @@
+#include "editor/TeamCommands.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "editor/EditorWindow.h"
+#include "editor/LibraryLocation.h"
+#include "editor/TeamDialogs.h"
+#include "platform/GitLibrary.h"
+#include "platform/MessageBox.h"
+#include "store/Library.h"
+#include "store/LibraryCheck.h"
+
+namespace editor {
+
+namespace {
+QAction* command(EditorWindow& window, QMenu* menu, const QString& name, const QString& text) {
+    auto* action = new QAction(text, &window);
+    action->setObjectName(name);
+    menu->addAction(action);
+    return action;
+}
+
+void setReason(QAction* action, const QString& reason) {
+    action->setEnabled(reason.isEmpty());
+    action->setToolTip(reason);
+    action->setStatusTip(reason);
+}
+} // namespace
+
+TeamCommands::TeamCommands(EditorWindow& window)
+    : QObject(&window)
+    , window_(window)
+    , git_(new platform::GitLibrary(window.library(), {}, this)) {
+    QMenu* menu = window.menu(QStringLiteral("BibliothequeMenu"));
+    if (!menu)
+        return;
+    menu->addSeparator();
+    connect(command(window, menu, QStringLiteral("MnVerifier"), QStringLiteral("Vérifier la bibliothèque…")),
+            &QAction::triggered, this, &TeamCommands::showCheckReport);
+    connect(command(window, menu, QStringLiteral("MnHistorique"), QStringLiteral("Historique du gabarit…")),
+            &QAction::triggered, this, &TeamCommands::showHistory);
+    connect(command(window, menu, QStringLiteral("MnSynchroniser"), QStringLiteral("Synchroniser…")),
+            &QAction::triggered, this, &TeamCommands::showSync);
+    connect(command(window, menu, QStringLiteral("MnCreerHistorique"), QStringLiteral("Créer l'historique")),
+            &QAction::triggered, this, &TeamCommands::createHistory);
+    connect(menu, &QMenu::aboutToShow, this, &TeamCommands::refresh);
+    refresh();
+}
+
+TeamCommands::~TeamCommands() = default;
+
+void TeamCommands::refresh() {
+    const bool tracked = git_->isWorkTree();
+    setReason(window_.action(QStringLiteral("MnSynchroniser")), git_->syncUnavailableReason());
+    setReason(window_.action(QStringLiteral("MnHistorique")),
+              tracked ? (window_.hasTemplate() ? QString() : QStringLiteral("Aucun gabarit n'est ouvert."))
+                      : platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
+    setReason(window_.action(QStringLiteral("MnCreerHistorique")),
+              tracked ? QStringLiteral("La bibliothèque a déjà un historique.") : QString());
+}
+
+void TeamCommands::showCheckReport() {
+    auto* report = new CheckReport(&window_);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    report->setLines(store::libraryProblems(store::Library(window_.library())));
+    connect(report, &CheckReport::openEntry, &window_, [this](const QString& path) {
+        if (const std::optional<Place> place = parsePlace(path))
+            window_.openPlace(*place);
+    });
+    report->show();
+}
+
+void TeamCommands::showHistory() {
+    if (!window_.hasTemplate())
+        return;
+    const LibraryTree::Place place = window_.openPlace();
+    const QString path = place.category + u'/' + place.language + u'/' + place.fileName;
+    auto* dialog = new HistoryDialog(*git_, path, path, &window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &HistoryDialog::restored, &window_, &EditorWindow::lookAgain);
+    dialog->show();
+}
+
+void TeamCommands::showSync() {
+    if (!window_.save())
+        return;
+    auto* dialog = new SyncDialog(*git_, &window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &SyncDialog::synchronized, &window_, &EditorWindow::lookAgain);
+    dialog->show();
+    dialog->synchronize();
+}
+
+void TeamCommands::createHistory() {
+    const platform::GitOutcome outcome = git_->init(QStringLiteral("Crée l'historique de la bibliothèque"));
+    if (!outcome.ok())
+        platform::showMessage(&window_, outcome.message());
+    refresh();
+}
+
+} // namespace editor

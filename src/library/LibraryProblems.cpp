@@ -1,0 +1,137 @@
+#include "library/LibraryProblems.h"
+
+#include <algorithm>
+#include <QHash>
+
+#include "library/ObjectNames.h"
+#include "library/TemplateEncoding.h"
+#include "library/Windows1252.h"
+
+namespace library {
+
+namespace {
+
+constexpr int kTabStop = 8;
+
+bool undefinedInWindows1252(unsigned char byte) {
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+QString lineProblem(qsizetype line, const QString& text) {
+    return QStringLiteral("line %1: %2").arg(line).arg(text);
+}
+
+// One decoded line at indentation 0: an indicator out of column 7, and anything seen past column 72
+// (trailing blanks carry nothing).
+void checkCobolLine(QStringView line, qsizetype number, QStringList& problems) {
+    int column = 0; // the column of the character just read
+    int lastSeen = 0;
+    bool firstSeen = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c.isLowSurrogate())
+            continue; // the second half of one character
+        column = c == u'\t' ? (column / kTabStop + 1) * kTabStop : column + 1;
+        if (c == u' ' || c == u'\t')
+            continue;
+        lastSeen = column;
+        if (firstSeen)
+            continue;
+        firstSeen = true;
+        // "*>" is a comment that may stand anywhere from column 8; "*" and "/" alone are indicators.
+        const bool floating = c == u'*' && i + 1 < line.size() && line[i + 1] == u'>';
+        if ((c == u'*' || c == u'/') && !floating && column != kCobolIndicatorColumn)
+            problems << lineProblem(number, QStringLiteral("indicator \"%1\" in column %2, not %3")
+                                                .arg(c)
+                                                .arg(column)
+                                                .arg(kCobolIndicatorColumn));
+    }
+    if (lastSeen > kCobolLastColumn)
+        problems << lineProblem(
+            number,
+            QStringLiteral("passes column %1 (ends at column %2)").arg(kCobolLastColumn).arg(lastSeen));
+}
+
+} // namespace
+
+QStringList templateProblems(QByteArrayView bytes, bool cobol) {
+    QStringList problems;
+    const TemplateEncoding encoding = templateEncoding(bytes);
+    const QByteArrayView body = bytes.sliced(encoding.markLength);
+
+    // Line endings and, for Windows-1252, the undefined bytes: one pass over the bytes.
+    qsizetype crlf = 0, lf = 0, cr = 0;
+    qsizetype line = 1;
+    qsizetype undefinedLine = 0; // the last line already reported
+    QStringList undefinedBytes;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(body[i]);
+        if (byte == '\r') {
+            if (i + 1 < body.size() && body[i + 1] == '\n') {
+                ++crlf;
+                ++i;
+            } else {
+                ++cr;
+            }
+            ++line;
+        } else if (byte == '\n') {
+            ++lf;
+            ++line;
+        } else if (!encoding.utf8 && undefinedInWindows1252(byte) && undefinedLine != line) {
+            undefinedLine = line;
+            undefinedBytes << lineProblem(line, QStringLiteral("byte 0x%1 is undefined in Windows-1252")
+                                                    .arg(QString::number(byte, 16).toUpper()));
+        }
+    }
+    if (int(crlf > 0) + int(lf > 0) + int(cr > 0) > 1)
+        problems << QStringLiteral("mixed line endings (%1 CR+LF, %2 LF, %3 CR)").arg(crlf).arg(lf).arg(cr);
+    problems += undefinedBytes;
+
+    if (cobol) {
+        const QString text = encoding.utf8 ? QString::fromUtf8(body) : decodeWindows1252(body.toByteArray());
+        qsizetype number = 1;
+        qsizetype from = 0;
+        const QStringView view(text);
+        while (from <= view.size()) {
+            qsizetype end = from;
+            while (end < view.size() && view[end] != u'\r' && view[end] != u'\n')
+                ++end;
+            checkCobolLine(view.mid(from, end - from), number, problems);
+            if (end >= view.size())
+                break;
+            from = end + (view[end] == u'\r' && end + 1 < view.size() && view[end + 1] == u'\n' ? 2 : 1);
+            ++number;
+        }
+    }
+    return problems;
+}
+
+QList<NamedProblem> nameClashes(const QStringList& names, bool languageFolder) {
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), objectNameLess);
+    QList<NamedProblem> problems;
+    QHash<QString, QString> byFolded;
+    QHash<QString, QString> byKey;
+    for (const QString& name : sorted) {
+        const QString folded = name.toCaseFolded();
+        if (byFolded.contains(folded)) {
+            problems.append(
+                {name,
+                 QStringLiteral("differs only in letter case from \"%1\"").arg(byFolded.value(folded))});
+            continue;
+        }
+        byFolded.insert(folded, name);
+        if (!languageFolder || !isListedName(name))
+            continue;
+        const QString key = name.left(4).toCaseFolded();
+        if (byKey.contains(key))
+            problems.append(
+                {name,
+                 QStringLiteral("has the sort key \"%1\" of \"%2\"").arg(name.left(4), byKey.value(key))});
+        else
+            byKey.insert(key, name);
+    }
+    return problems;
+}
+
+} // namespace library

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What `quipstack check` and the editor's report find wrong in a library, as English lines. The walk of the
+// library is the store's; these rules look at what it hands over: one template's bytes, one folder's names.
+namespace library {
+
+// COBOL's fixed form: code ends at column 72, the indicator (comment "*", page "/") stands in column 7.
+inline constexpr int kCobolLastColumn = 72;
+inline constexpr int kCobolIndicatorColumn = 7;
+
+// Problems inside one template's bytes, read as the window reads it (Windows-1252 or UTF-8, any line
+// endings; columns counted in characters, a tab to the next multiple of 8 as the display shows it):
+//  - "mixed line endings (N CR+LF, N LF, N CR)"
+//  - "line N: byte 0xXX is undefined in Windows-1252" (a file read as Windows-1252; one per line)
+// and in a COBOL category, at indentation 0:
+//  - "line N: passes column 72 (ends at column C)"
+//  - "line N: indicator \"*\" in column C, not 7"
+QStringList templateProblems(QByteArrayView bytes, bool cobol);
+
+struct NamedProblem {
+    QString name;
+    QString problem;
+    friend bool operator==(const NamedProblem& a, const NamedProblem& b) {
+        return a.name == b.name && a.problem == b.problem;
+    }
+};
+
+// Names of one folder that clash: two names equal but for letter case (the program compares names so, and
+// such a pair cannot live on every file system), and, among the listed names of a language, two with one
+// sort key (characters 1-4, letter case ignored). One problem per later name of a clash, in `names` order
+// sorted as the list sorts.
+QList<NamedProblem> nameClashes(const QStringList& names, bool languageFolder);
+
+} // namespace library

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+namespace platform {
+
+// Who holds a template: written in the lock file beside it.
+struct LockHolder {
+    QString user;
+    QString host;
+    qint64 pid = 0;
+    QDateTime since;
+};
+
+struct LockState {
+    std::optional<LockHolder> holder; // none: nobody edits the template
+    bool mine = false;                // held by this process
+    bool stale = false;               // its process is gone on this host, or it is older than kStaleAfter
+};
+
+// Locks on templates of a shared folder (a network share, no git): while a template is edited, a file
+// ".~lock.<name>#" beside it (a dot name, never listed by the window) holds user, host, process and time.
+// Created with an exclusive create, so two editors cannot both take one template. Every lock this object
+// holds is removed on release, on destruction and when the application quits (the quit command, SIGTERM
+// through platform::closeAllWindowsOnTermination); a crash leaves a stale lock, which anyone may take over.
+class TemplateLocks : public QObject {
+    Q_OBJECT
+
+public:
+    struct Identity {
+        QString user;
+        QString host;
+        qint64 pid = 0;
+    };
+    static Identity thisProcess();
+    static bool processExists(qint64 pid);
+    static constexpr qint64 kStaleAfterSeconds = 12 * 3600;
+
+    // `processAlive` answers for processes of this host; `now` gives the time (tests pass their own).
+    explicit TemplateLocks(Identity identity = thisProcess(),
+                           std::function<bool(qint64)> processAlive = &TemplateLocks::processExists,
+                           std::function<QDateTime()> now = &QDateTime::currentDateTimeUtc,
+                           QObject* parent = nullptr);
+    ~TemplateLocks() override;
+
+    static QString lockPath(const QString& templatePath);
+
+    LockState state(const QString& templatePath) const;
+
+    enum class Acquire { Taken, HeldByOther, Failed };
+    // Takes the lock when nobody holds it (or this process already does). A stale lock is not taken here:
+    // the user is shown who held it and chooses to take it over.
+    Acquire acquire(const QString& templatePath);
+    // Replaces a stale lock by this process's; false when the lock is live or changed hands meanwhile.
+    bool takeOver(const QString& templatePath);
+    // Removes the lock when this process holds it.
+    void release(const QString& templatePath);
+    void releaseAll();
+
+    // "en cours de modification par …, depuis …", as a read-only template's bar shows it.
+    static QString heldMessage(const LockHolder& holder);
+
+private:
+    bool create(const QString& templatePath);
+    bool isMine(const LockHolder& holder) const;
+
+    Identity identity_;
+    std::function<bool(qint64)> processAlive_;
+    std::function<QDateTime()> now_;
+    QSet<QString> held_;
+};
+
+} // namespace platform
