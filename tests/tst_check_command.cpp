@@ -185,7 +185,7 @@ private slots:
         const Run help = run({QStringLiteral("--help")});
         QCOMPARE(help.status, 0);
         QVERIFY(help.out.contains("  check [CATEGORY[/LANGUAGE]] [--quiet]\n"));
-        QVERIFY(help.out.contains("6 problems found"));
+        QVERIFY(help.out.contains("9 problems found"));
         const Run checkHelp = run({QStringLiteral("check"), QStringLiteral("--help")});
         QCOMPARE(checkHelp.status, 0);
         QVERIFY(checkHelp.out.startsWith(

@@ -414,7 +414,7 @@ void CommandLine::helpAndVersion_data() {
     QTest::newRow("-h after a command") << QStringList{"print", "-h"} << "Usage: quipstack list";
     QTest::newRow("help as a command") << QStringList{"help"} << "--library DIR";
     QTest::newRow("--help wins over a bad option") << QStringList{"list", "--bogus", "--help"} << "--merge -";
-    QTest::newRow("--strict and its status") << QStringList{"--help"} << "6 refused by --strict";
+    QTest::newRow("--strict and its status") << QStringList{"--help"} << "8 refused by --strict";
     QTest::newRow("--version") << QStringList{"--version"} << "Quipstack " QUIPSTACK_VERSION_STRING "\n";
 }
 

@@ -82,6 +82,7 @@ else
 fi
 
 # The window, not restarted, copies the saved text: its list follows the library, row 0 is the template.
+# A first start copies with the platform's own line ending, LF here.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 top=$((Y + HEIGHT - 473))
 xdotool windowactivate --sync "$window" 2>/dev/null
@@ -92,7 +93,7 @@ xdotool key --delay 60 Down Up
 sleep 0.3
 xdotool key Return
 sleep 0.4
-expect_clipboard "the window copies what the editor saved, without a restart" 'ZZ DISPLAY "A".\r'
+expect_clipboard "the window copies what the editor saved, without a restart" 'ZZ DISPLAY "A".\n'
 
 # An outside change of the unedited template is read again at once: the next edit builds on it.
 printf 'MOVE B.\r\n' >"$batch/F000-Essai.txt"

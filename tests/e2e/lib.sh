@@ -76,7 +76,9 @@ start_program() {
     "$app/quipstack" >>"$work/program.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quipstack' | head -n 1)
+    # This process's own window: one of an earlier run may still be closing, and vanish under a search by
+    # title alone.
+    window=$(e2e_find_window "$program_pid" '^Quipstack')
     [ -n "$window" ] || { echo "the window never appeared"; cat "$work/program.log"; exit 1; }
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
     eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT of the client area
