@@ -133,6 +133,33 @@ else
     fail "preferences after closing: $(cat "$prefs")"
 fi
 
+# ---- rows that are no template: arrows pass over a separator and a refused name; a template that cannot be
+# read leaves nothing to paste, so Return keeps what the clipboard held
+rm -f "$app/Gabarit"
+mkdir -p "$app/Gabarit/Cobol/Batch"
+printf 'DISPLAY <Recup />\r\nFIN\r\n' >"$app/Gabarit/Cobol/Batch/F010-Trace.txt"
+: >"$app/Gabarit/Cobol/Batch/F020--------.txt"
+printf 'REFUS\r\n' >"$app/Gabarit/Cobol/Batch/F030-Sans extension"
+truncate -s 33M "$app/Gabarit/Cobol/Batch/F040-Gros.txt"
+start
+choose_first_and_return
+expect_clipboard "the first template is copied" 'DISPLAY \nFIN\n'
+printf 'PRECIOUS' | xclip -selection clipboard
+sleep 0.3
+xdotool key Down
+sleep 0.3
+xdotool key Return
+sleep 0.4
+expect_clipboard "Down passes over the separator and the refused row; an unreadable template pastes nothing" 'PRECIOUS'
+click_at 400 200
+xdotool key ctrl+a ctrl+c
+sleep 0.3
+said=$(xclip -o -selection clipboard 2>/dev/null)
+if [ "$said" = "Non lu : ce gabarit dépasse 32 Mio." ]; then pass "the display says why the template was not read"; else
+    fail "the display said: $said"
+fi
+quit
+
 # ---- a larger application font (qt6ct, as a desktop's platform theme sets it): the window grows
 if [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqt6ct.so ] ||
     ls /usr/lib/*/qt6/plugins/platformthemes/libqt6ct.so >/dev/null 2>&1; then
