@@ -40,11 +40,9 @@ xcb_get_property_reply_t* property(xcb_connection_t* c, xcb_window_t window, xcb
         c, xcb_get_property(c, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20), nullptr);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c) || argc < 2)
+// One probe on an open connection; main() closes it whatever the outcome.
+int probe(xcb_connection_t* c, int argc, char** argv) {
+    if (argc < 2)
         return 2;
     const std::string mode = argv[1];
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -133,6 +131,14 @@ int main(int argc, char** argv) {
         std::free(data);
     }
     std::free(result);
-    xcb_disconnect(c);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const int status = xcb_connection_has_error(c) ? 2 : probe(c, argc, argv);
+    xcb_disconnect(c);
+    return status;
 }
