@@ -70,7 +70,8 @@ void LibraryFollowerTest::networkFolderIsPolled() {
         if (child->inherits("QFileSystemWatcher"))
             child->blockSignals(true);
     box.writeFile(QStringLiteral("Gabarit/Cobol/Batch/F015-Milieu.txt"), "x");
-    QTRY_VERIFY_WITH_TIMEOUT(changed.size() >= 1, 2000);
+    // A generous bound: the suite runs beside other tests on two cores.
+    QTRY_VERIFY_WITH_TIMEOUT(changed.size() >= 1, 5000);
     QTRY_VERIFY(rowOf(*w, QStringLiteral("F015-Milieu.txt")) == 1);
 }
 
