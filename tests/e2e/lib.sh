@@ -22,6 +22,13 @@ fail() { failed=$((failed + 1)); echo "FAIL - $1"; }
 # Prints the closing line and gives the exit status of the whole road.
 e2e_finish() {
     echo "$passed passed, $failed failed"
+    # A failure under a window manager that went away is the machine's, not the program's: say which.
+    if [ "$failed" -ne 0 ] && [ -f "$work/openbox.log" ]; then
+        local supported
+        supported=$(xprop -root _NET_SUPPORTED 2>/dev/null)
+        [[ "$supported" == *_NET_ACTIVE_WINDOW* ]] || echo "the window manager is gone; its log:"
+        cat "$work/openbox.log"
+    fi
     [ "$failed" -eq 0 ]
 }
 
@@ -38,11 +45,35 @@ e2e_start_display() {
     export QT_QPA_PLATFORM=xcb
     if [ "${1:-}" = openbox ]; then
         command -v openbox >/dev/null || { echo "missing openbox: scripts/setup-debian.sh installs it"; exit 1; }
-        openbox --sm-disable >"$work/openbox.log" 2>&1 &
-        pids+=($!)
-        # Ready once it announces what it supports; activating a window before that is refused.
-        for _ in $(seq 100); do xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.1; done
+        e2e_start_window_manager || {
+            echo "the window manager never became ready on $DISPLAY"
+            cat "$work/openbox.log"
+            exit 1
+        }
     fi
+}
+
+# Starts openbox and waits until it announces what it supports: activating a window before that is
+# refused, and every later step would fail for a reason that is not the program's. A busy machine may
+# take long to start it, or lose it while it starts; it gets three tries of up to twenty seconds.
+e2e_start_window_manager() {
+    local attempt wm supported
+    for attempt in 1 2 3; do
+        openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+        wm=$!
+        pids+=("$wm")
+        for _ in $(seq 200); do
+            # Read whole before matching: grep -q closing the pipe early would fail xprop under pipefail.
+            supported=$(xprop -root _NET_SUPPORTED 2>/dev/null)
+            [[ "$supported" == *_NET_ACTIVE_WINDOW* ]] && return 0
+            kill -0 "$wm" 2>/dev/null || break
+            sleep 0.1
+        done
+        echo "openbox try $attempt did not become ready" >>"$work/openbox.log"
+        kill "$wm" 2>/dev/null
+        wait "$wm" 2>/dev/null
+    done
+    return 1
 }
 
 clipboard_hex() { xclip -o -selection "${1:-clipboard}" 2>/dev/null | od -An -tx1 | tr -d ' \n'; }
