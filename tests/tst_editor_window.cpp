@@ -3,7 +3,9 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -11,11 +13,13 @@
 #include "editor/ConflictBar.h"
 #include "editor/EditorWindow.h"
 #include "editor/FindDialog.h"
+#include "editor/LockBar.h"
 #include "editor/PreviewRow.h"
 #include "editor/TemplateEditor.h"
 #include "output/CopyTransform.h"
 #include "platform/PathWatcher.h"
 #include "platform/Question.h"
+#include "platform/TemplateLocks.h"
 #include "support/Sandbox.h"
 #include "ui/ColumnRuler.h"
 
@@ -36,6 +40,12 @@ QStringList snapshot(const QString& root) {
     while (it.hasNext()) {
         const QString path = it.next();
         const QString rel = QDir(root).relativeFilePath(path);
+        // The lock of a template being edited is the editor's, not the library's; one left beside no
+        // template is a fault and shows.
+        const QString name = QFileInfo(path).fileName();
+        if (platform::TemplateLocks::isLockFileName(name) &&
+            QFileInfo::exists(QFileInfo(path).path() + u'/' + name.mid(7).chopped(1)))
+            continue;
         entries.append(QFileInfo(path).isDir() ? rel + u'/'
                                                : rel + u'=' + QString::fromLatin1(fileBytes(path).toHex()));
     }
@@ -80,11 +90,20 @@ private slots:
     void saveFindsTheFileChanged();
     void cobolPreviewAndMarks();
     void findInLibrary();
+    void twoEditorsOnOneFolder();
+    void staleLockIsTakenOver();
 
 private:
     std::unique_ptr<Sandbox> box_;
     QString lang_;
     QString lib() const { return box_->library(); }
+    // An editor as another user of the shared folder would run it.
+    std::unique_ptr<editor::EditorWindow> openAs(const QString& user, qint64 pid, bool alive = true) const {
+        auto window = open();
+        window->useLocks(new platform::TemplateLocks({user, QStringLiteral("poste"), pid},
+                                                     [alive](qint64) { return alive; }));
+        return window;
+    }
     std::unique_ptr<editor::EditorWindow> open() const {
         auto window = std::make_unique<editor::EditorWindow>(lib());
         window->watcher()->setPollInterval(100);
@@ -437,3 +456,62 @@ void EditorWindowTest::findInLibrary() {
 
 QTEST_MAIN(EditorWindowTest)
 #include "tst_editor_window.moc"
+
+// The first editor holds the template; the second shows it read-only with who and since when, and gets it
+// once the first has saved and moved on. The lock file never shows in the tree.
+void EditorWindowTest::twoEditorsOnOneFolder() {
+    const Place lecture{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")};
+    const QString lock =
+        platform::TemplateLocks::lockPath(box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt");
+    const auto alice = openAs(QStringLiteral("alice"), 100);
+    const auto bruno = openAs(QStringLiteral("bruno"), 200);
+    QVERIFY(alice->openTemplate(lecture));
+    QVERIFY(QFile::exists(lock));
+    QVERIFY(!alice->lockedByOther());
+    QVERIFY(bruno->openTemplate(lecture));
+    QVERIFY(bruno->lockedByOther());
+    QVERIFY(!bruno->editor()->isEditable());
+    QVERIFY(bruno->lockBar()->isVisibleTo(bruno.get()));
+    const QString said = bruno->lockBar()->label()->text();
+    QVERIFY2(said.contains(QStringLiteral("en cours de modification par alice (poste), depuis ")),
+             qPrintable(said));
+    QVERIFY(!bruno->lockBar()->takeOver()->isVisibleTo(bruno.get())); // alice is still there
+    typeAtStart(bruno->editor(), QStringLiteral("X"));
+    QVERIFY(!bruno->editor()->isModified());
+    bruno->lookAgain();
+    QCOMPARE(bruno->model()->indexOf({lecture.category, lecture.language, QFileInfo(lock).fileName()}),
+             bruno->model()->indexOf({lecture.category, lecture.language, {}}));
+
+    typeAtStart(alice->editor(), QStringLiteral("      *"));
+    QVERIFY(alice->save());
+    QVERIFY(alice->openTemplate({lecture.category, lecture.language, QStringLiteral("F040-Fin.txt")}));
+    QVERIFY(!QFile::exists(lock));
+    // Bruno's editor sees the folder change: the new text, and the template his to edit.
+    QTRY_VERIFY_WITH_TIMEOUT(!bruno->lockedByOther(), 5000);
+    QVERIFY(bruno->editor()->isEditable());
+    QVERIFY(bruno->editor()->text().startsWith(QStringLiteral("      *")));
+    QVERIFY(QFile::exists(lock));
+    bruno->close();
+    QVERIFY(!QFile::exists(lock));
+}
+
+// A lock whose editor is gone: shown with a button that takes it over.
+void EditorWindowTest::staleLockIsTakenOver() {
+    const Place fin{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F040-Fin.txt")};
+    const QString lock = platform::TemplateLocks::lockPath(box_->appFolder() + u'/' + lang_ + "F040-Fin.txt");
+    {
+        const auto crashed = openAs(QStringLiteral("alice"), 100);
+        QVERIFY(crashed->openTemplate(fin));
+        QFile::copy(lock, lock + QStringLiteral(".kept"));
+    }
+    QFile::rename(lock + QStringLiteral(".kept"), lock); // as a crash leaves it
+    const auto bruno = openAs(QStringLiteral("bruno"), 200, false);
+    QVERIFY(bruno->openTemplate(fin));
+    QVERIFY(bruno->lockedByOther());
+    QVERIFY(bruno->lockBar()->takeOver()->isVisibleTo(bruno.get()));
+    bruno->lockBar()->takeOver()->click();
+    QVERIFY(!bruno->lockedByOther());
+    QVERIFY(bruno->editor()->isEditable());
+    QVERIFY(!bruno->lockBar()->isVisibleTo(bruno.get()));
+    QVERIFY(fileBytes(lock).startsWith("bruno\n"));
+}

@@ -11,10 +11,13 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QUndoStack>
 
 #include "editor/EditorWindow.h"
+#include "editor/LibraryHistory.h"
 #include "editor/TeamCommands.h"
 #include "editor/TeamDialogs.h"
+#include "editor/TemplateEditor.h"
 #include "platform/GitLibrary.h"
 
 namespace {
@@ -231,6 +234,95 @@ private slots:
         emit report->list()->itemActivated(report->list()->item(0));
         QVERIFY(window.hasTemplate());
         QCOMPARE(window.openPlace().fileName, QStringLiteral("F010-Paragraphe.txt"));
+    }
+
+    // Each change the editor makes is one commit of just its paths, in the user's name, with a French
+    // message naming it; a teammate's unsaved work elsewhere in the folder stays out of it. Undo is a new
+    // commit, never a rewrite.
+    void editorChangesAreCommits() {
+        const auto [alice, bruno] = team("       PARAGRAPHE.\r\n");
+        Q_UNUSED(bruno)
+        const QString batch = alice + QStringLiteral("/Cobol/Batch/");
+        writeFile(batch + QStringLiteral("F050-Fin.txt"), "STOP RUN.\r\n");
+        writeFile(batch + QStringLiteral("F090-Brouillon.txt"), "ne pas enregistrer\r\n");
+        QVERIFY(platform::GitLibrary(alice)
+                    .commitPaths({QStringLiteral("Cobol/Batch/F050-Fin.txt")}, QStringLiteral("Ajoute Fin"))
+                    .ok());
+        writeFile(batch + QStringLiteral("F050-Fin.txt"), "STOP RUN. *> pas fini\r\n"); // edited outside
+        const auto lastCommit = [&] {
+            return QString::fromUtf8(
+                       git(alice,
+                           {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%an|%s"),
+                            QStringLiteral("--name-status"), QStringLiteral("--no-renames")}))
+                .trimmed()
+                .replace(u'\t', u' ')
+                .split(u'\n', Qt::SkipEmptyParts);
+        };
+        const auto outside = [&] {
+            return QString::fromUtf8(git(alice, {QStringLiteral("status"), QStringLiteral("--porcelain")}))
+                .split(u'\n', Qt::SkipEmptyParts);
+        };
+        const QStringList untouched{QStringLiteral(" M Gabarit/Cobol/Batch/F050-Fin.txt"),
+                                    QStringLiteral("?? Gabarit/Cobol/Batch/F090-Brouillon.txt")};
+
+        editor::EditorWindow window(alice);
+        QVERIFY(window.history()->tracked());
+        QVERIFY(window.openTemplate(
+            {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Paragraphe.txt")}));
+        window.editor()->insertAtCursor(QStringLiteral("X"));
+        QVERIFY(window.save());
+        QCOMPARE(lastCommit(), QStringList({QStringLiteral("Alice|Modifie Cobol/Batch/Paragraphe"),
+                                            QStringLiteral("M Gabarit/Cobol/Batch/F010-Paragraphe.txt")}));
+        QCOMPARE(outside(), untouched);
+
+        QVERIFY(window.newObject(QStringLiteral("Lecture")));
+        const QStringList added = lastCommit();
+        QCOMPARE(added.value(0), QStringLiteral("Alice|Ajoute Cobol/Batch/Lecture"));
+        QCOMPARE(added.size(), 2);
+        QVERIFY2(added.value(1).startsWith(QStringLiteral("A Gabarit/Cobol/Batch/F")) &&
+                     added.value(1).endsWith(QStringLiteral("-Lecture.txt")),
+                 qPrintable(added.join(u';')));
+        QCOMPARE(outside(), untouched);
+
+        window.choose(
+            {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Paragraphe.txt")});
+        QVERIFY(window.renameChosen(QStringLiteral("Ouverture")));
+        QCOMPARE(lastCommit(), QStringList({QStringLiteral("Alice|Renomme Cobol/Batch/Paragraphe en "
+                                                           "Cobol/Batch/Ouverture"),
+                                            QStringLiteral("A Gabarit/Cobol/Batch/F010-Ouverture.txt"),
+                                            QStringLiteral("D Gabarit/Cobol/Batch/F010-Paragraphe.txt")}));
+
+        QVERIFY(window.deleteChosen());
+        QCOMPARE(lastCommit(), QStringList({QStringLiteral("Alice|Supprime Cobol/Batch/Ouverture"),
+                                            QStringLiteral("D Gabarit/Cobol/Batch/F010-Ouverture.txt")}));
+        window.undoStack()->undo();
+        QCOMPARE(lastCommit(), QStringList({QStringLiteral("Alice|Annule « Supprime Cobol/Batch/Ouverture »"),
+                                            QStringLiteral("A Gabarit/Cobol/Batch/F010-Ouverture.txt")}));
+        QCOMPARE(outside(), untouched);
+        QCOMPARE(git(alice, {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}),
+                 QByteArray("7\n")); // the team's first, Fin, then one a change
+    }
+
+    // No identity: the change is made, the user is told once that it is not in the history.
+    void changeWithoutIdentityIsSaidOnce() {
+        const QString library = root_.path() + QStringLiteral("/anonyme/Gabarit");
+        writeFile(library + u'/' + kPath, "A\r\n");
+        git(library, {QStringLiteral("init"), QStringLiteral("-q")});
+        editor::EditorWindow window(library);
+        QVERIFY(window.history()->tracked());
+        QStringList said;
+        connect(window.history(), &editor::LibraryHistory::failed, this,
+                [&said](const QString& message) { said.append(message); });
+        window.choose(
+            {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Paragraphe.txt")});
+        QVERIFY(window.newObject(QStringLiteral("Un")));
+        QVERIFY(window.newObject(QStringLiteral("Deux")));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(platform::gitFailureMessage(platform::GitFailure::NoIdentity)),
+                 qPrintable(said[0]));
+        const QDir batch(library + QStringLiteral("/Cobol/Batch"));
+        QCOMPARE(batch.entryList({QStringLiteral("*-Un.txt"), QStringLiteral("*-Deux.txt")}).size(), 2);
+        QCOMPARE(git(library, {QStringLiteral("rev-list"), QStringLiteral("--all")}), QByteArray());
     }
 
     void bytesInTheUsersForm_data() {

@@ -23,6 +23,8 @@
 #include "editor/ConflictBar.h"
 #include "editor/FileCommand.h"
 #include "editor/FindDialog.h"
+#include "editor/LibraryHistory.h"
+#include "editor/LockBar.h"
 #include "editor/PreviewRow.h"
 #include "editor/TemplateEditor.h"
 #include "library/LibraryFolders.h"
@@ -31,6 +33,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PathWatcher.h"
 #include "platform/Question.h"
+#include "platform/TemplateLocks.h"
 #include "platform/TextFiles.h"
 #include "store/Library.h"
 #include "store/LibraryWrites.h"
@@ -96,7 +99,12 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
     , undo_(new QUndoStack(this))
     , position_(new QLabel(this))
     , form_(new QLabel(this))
-    , watcher_(new platform::PathWatcher(this)) {
+    , watcher_(new platform::PathWatcher(this))
+    , history_(new LibraryHistory(library, {}, this))
+    , locks_(new platform::TemplateLocks(platform::TemplateLocks::thisProcess(),
+                                         &platform::TemplateLocks::processExists,
+                                         &QDateTime::currentDateTimeUtc, this))
+    , lockBar_(new LockBar(this)) {
     setObjectName(QStringLiteral("EditorWindow"));
     tree_->setObjectName(QStringLiteral("LibraryTree"));
     tree_->setModel(model_);
@@ -112,6 +120,7 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
     column->setSpacing(2);
     ruler_->setFixedHeight(QFontMetrics(editor_->font()).height() + 4);
     column->addWidget(conflict_);
+    column->addWidget(lockBar_);
     column->addWidget(ruler_);
     column->addWidget(editor_, 3);
     column->addWidget(preview_, 2);
@@ -150,6 +159,9 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
     connect(conflict_->takeTheirs(), &QPushButton::clicked, this, &EditorWindow::takeTheirs);
     connect(conflict_->sideBySide(), &QPushButton::clicked, this, &EditorWindow::showSideBySide);
     connect(watcher_, &platform::PathWatcher::changed, this, &EditorWindow::lookAgain);
+    connect(lockBar_->takeOver(), &QPushButton::clicked, this, &EditorWindow::takeOverLock);
+    connect(history_, &LibraryHistory::failed, this,
+            [this](const QString& message) { statusBar()->showMessage(message, 20000); });
     connect(undo_, &QUndoStack::cleanChanged, this, &EditorWindow::showTitle);
     buildMenus();
     setCobol(false);
@@ -412,6 +424,7 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
         say(QStringLiteral("« %1 » ne peut pas être lu.").arg(place.fileName));
         return false;
     }
+    releaseLock();
     conflict_->hide();
     doc_.open = true;
     doc_.place = place;
@@ -424,6 +437,7 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
                       QByteArrayView(*bytes).sliced(3).isValidUtf8();
     editor_->setContent(doc_.source.text.toUtf8(), endingOf(doc_.source.newLine));
     editor_->setEditable(doc_.rewritable);
+    lockOpenTemplate();
     setCobol(library::wantsCobolRuler(place.category));
     form_->setText(store::encodingName(doc_.source.encoding) + QStringLiteral(" · ") +
                    (doc_.source.mixedBreaks ? QStringLiteral("fins de ligne mêlées")
@@ -441,12 +455,61 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
 }
 
 void EditorWindow::closeTemplate() {
+    releaseLock();
     doc_ = Document();
     editor_->setContent({}, TemplateEditor::Ending::CRLF);
     editor_->setEditable(false);
     conflict_->hide();
+    lockBar_->hide();
     form_->clear();
     showTitle();
+}
+
+// ---- Locks on a shared folder
+
+void EditorWindow::lockOpenTemplate() {
+    lockBar_->hide();
+    doc_.locked = true;
+    // A library in git is edited in each user's own clone: its changes meet at the sync, not in the folder.
+    if (history_->tracked() || !doc_.open)
+        return;
+    if (locks_->acquire(doc_.path) != platform::TemplateLocks::Acquire::HeldByOther)
+        return; // taken, or a folder that takes no lock file: the save says what it can or cannot do
+    const platform::LockState state = locks_->state(doc_.path);
+    if (!state.holder)
+        return lockOpenTemplate(); // released between the two looks
+    doc_.locked = false;
+    editor_->setEditable(false);
+    lockBar_->showHeld(doc_.place.fileName, platform::TemplateLocks::heldMessage(*state.holder), state.stale);
+}
+
+void EditorWindow::useLocks(platform::TemplateLocks* locks) {
+    releaseLock();
+    delete locks_;
+    locks_ = locks;
+    locks_->setParent(this);
+    lockOpenTemplate();
+}
+
+bool EditorWindow::takeOverLock() {
+    if (!doc_.open || doc_.locked)
+        return doc_.open;
+    if (!locks_->takeOver(doc_.path)) {
+        lockOpenTemplate(); // taken again meanwhile, or freed: the bar shows which
+        if (doc_.locked)
+            editor_->setEditable(doc_.rewritable);
+        return doc_.locked;
+    }
+    // The text may have changed under the former holder: read it again before editing.
+    const LibraryTree::Place place = doc_.place;
+    doc_ = Document();
+    openTemplate(place);
+    return doc_.open && doc_.locked;
+}
+
+void EditorWindow::releaseLock() {
+    if (doc_.open && doc_.locked)
+        locks_->release(doc_.path);
 }
 
 void EditorWindow::showTitle() {
@@ -465,7 +528,7 @@ void EditorWindow::say(const QString& text) {
 }
 
 bool EditorWindow::save() {
-    if (!doc_.open || !doc_.rewritable)
+    if (!doc_.open || !doc_.rewritable || !doc_.locked)
         return true;
     if (!editor_->isModified())
         return true;
@@ -518,6 +581,8 @@ bool EditorWindow::writeAndRecord(const QByteArray& bytes, bool force) {
     editor_->markSaved();
     conflict_->hide();
     showTitle();
+    const QString message = QStringLiteral("Modifie %1").arg(nameInHistory(doc_.place));
+    history_->record({path}, message);
     // A save is undone by writing the former bytes back, only while the file still holds the saved ones.
     const LibraryTree::Place place = doc_.place;
     const auto reopen = [this, place](bool) {
@@ -539,7 +604,11 @@ bool EditorWindow::writeAndRecord(const QByteArray& bytes, bool force) {
                              .arg(QFileInfo(path).fileName())
                        : back.error;
         },
-        reopen, [this](const QString& error) { say(error); }, true));
+        [this, reopen, path, message](bool undone) {
+            history_->record({path}, undone ? QStringLiteral("Annule « %1 »").arg(message) : message);
+            reopen(undone);
+        },
+        [this](const QString& error) { say(error); }, true));
     return true;
 }
 
@@ -555,8 +624,14 @@ void EditorWindow::lookAgain() {
             closeTemplate();
         return;
     }
-    if (*now == doc_.readBytes)
+    if (*now == doc_.readBytes) {
+        if (!doc_.locked) {
+            lockOpenTemplate();
+            if (doc_.locked)
+                editor_->setEditable(doc_.rewritable);
+        }
         return;
+    }
     if (!editor_->isModified()) {
         const LibraryTree::Place place = doc_.place;
         doc_ = Document();
@@ -638,7 +713,7 @@ void EditorWindow::setCobol(bool cobol) {
 
 // ---- Tree operations
 
-bool EditorWindow::change(const QString& text, const std::function<QString()>& redo,
+bool EditorWindow::change(const QString& text, const Recorded& recorded, const std::function<QString()>& redo,
                           const std::function<QString()>& undo, const LibraryTree::Place& done,
                           const LibraryTree::Place& undone) {
     QString error = redo();
@@ -647,11 +722,36 @@ bool EditorWindow::change(const QString& text, const std::function<QString()>& r
         refill(chosen());
         return false;
     }
+    history_->record(recorded.paths, recorded.message);
     refill(done);
+    closeIfVanished();
+    // Undone and done again, the change is a commit each time: the history is never rewritten.
     undo_->push(new FileCommand(
-        text, redo, undo, [this, done, undone](bool undoneNow) { refill(undoneNow ? undone : done); },
+        text, redo, undo,
+        [this, done, undone, recorded](bool undoneNow) {
+            history_->record(recorded.paths, undoneNow ? QStringLiteral("Annule « %1 »").arg(recorded.message)
+                                                       : recorded.message);
+            refill(undoneNow ? undone : done);
+            closeIfVanished();
+        },
         [this](const QString& failure) { say(failure); }, true));
     return true;
+}
+
+void EditorWindow::closeIfVanished() {
+    // A change that took the open template's file away (an undone creation) takes its lock too.
+    if (doc_.open && !editor_->isModified() && !QFileInfo::exists(doc_.path))
+        closeTemplate();
+}
+
+QString EditorWindow::nameInHistory(const LibraryTree::Place& place) const {
+    QStringList parts{place.category};
+    if (!place.language.isEmpty())
+        parts.append(place.language);
+    if (!place.fileName.isEmpty())
+        parts.append(library::isSeparatorRowName(place.fileName) ? place.fileName
+                                                                 : library::objectTitle(place.fileName));
+    return parts.join(u'/');
 }
 
 namespace {
@@ -668,6 +768,14 @@ QString renameAll(const QString& folder, const QList<QPair<QString, QString>>& r
         }
     }
     return {};
+}
+
+// Both names of every rename, as paths: what a renumbering touches.
+QStringList pathsOf(const QString& folder, const QList<QPair<QString, QString>>& renames) {
+    QStringList paths;
+    for (const auto& rename : renames)
+        paths << QDir(folder).filePath(rename.first) << QDir(folder).filePath(rename.second);
+    return paths;
 }
 
 QList<QPair<QString, QString>> reversed(const QList<QPair<QString, QString>>& renames) {
@@ -697,7 +805,8 @@ bool EditorWindow::newCategory(const QString& name) {
     }
     const QString path = library_->categoryPath(name);
     return change(
-        QStringLiteral("Nouvelle catégorie %1").arg(name), [path] { return store::createFolder(path).error; },
+        QStringLiteral("Nouvelle catégorie %1").arg(name), {QStringLiteral("Ajoute %1").arg(name), {path}},
+        [path] { return store::createFolder(path).error; },
         [path] {
             return QDir().rmdir(path) ? QString()
                                       : QStringLiteral("La catégorie « %1 » n'est plus vide : elle reste.")
@@ -720,7 +829,9 @@ bool EditorWindow::newLanguage(const QString& name) {
     }
     const QString path = library_->languagePath(at.category, name);
     return change(
-        QStringLiteral("Nouveau langage %1").arg(name), [path] { return store::createFolder(path).error; },
+        QStringLiteral("Nouveau langage %1").arg(name),
+        {QStringLiteral("Ajoute %1").arg(nameInHistory({at.category, name, {}})), {path}},
+        [path] { return store::createFolder(path).error; },
         [path] {
             return QDir().rmdir(path) ? QString()
                                       : QStringLiteral("Le langage « %1 » n'est plus vide : il reste.")
@@ -759,6 +870,8 @@ bool EditorWindow::newObject(const QString& title) {
     const auto renames = key.renames;
     const bool done = change(
         QStringLiteral("Nouvel objet %1").arg(title),
+        {QStringLiteral("Ajoute %1").arg(nameInHistory({at.category, at.language, name})),
+         pathsOf(folder, renames) << path},
         [folder, renames, path] {
             QString error = renameAll(folder, renames);
             if (error.isEmpty()) {
@@ -800,6 +913,9 @@ bool EditorWindow::newSeparator() {
     const auto renames = key.renames;
     return change(
         QStringLiteral("Nouvelle ligne de séparation"),
+        {QStringLiteral("Ajoute une ligne de séparation dans %1")
+             .arg(nameInHistory({at.category, at.language, {}})),
+         pathsOf(folder, renames) << path},
         [folder, renames, path] {
             QString error = renameAll(folder, renames);
             return error.isEmpty() ? store::createTemplateFile(path, QByteArray()).error : error;
@@ -816,7 +932,10 @@ void EditorWindow::followRename(const QString& from, const QString& to) {
     // The open template follows its file (or its folder) to the new name.
     if (!doc_.open || !(doc_.path == from || doc_.path.startsWith(from + u'/')))
         return;
+    releaseLock();
     doc_.path = to + doc_.path.mid(from.size());
+    if (doc_.locked)
+        lockOpenTemplate();
     const QString rel = QDir(library_->root()).relativeFilePath(doc_.path);
     const QStringList parts = rel.split(u'/');
     if (parts.size() == 3)
@@ -861,6 +980,7 @@ bool EditorWindow::renameChosen(const QString& newName) {
     const QString to = QDir(folderOf(from)).filePath(name);
     return change(
         QStringLiteral("Renommer %1").arg(oldName),
+        {QStringLiteral("Renomme %1 en %2").arg(nameInHistory(at), nameInHistory(done)), {from, to}},
         [this, from, to] {
             QString error = store::moveEntry(from, to).error;
             if (error.isEmpty())
@@ -904,6 +1024,7 @@ bool EditorWindow::duplicateChosen() {
     const QByteArray content = std::move(*bytes);
     return change(
         QStringLiteral("Dupliquer %1").arg(at.fileName),
+        {QStringLiteral("Duplique %1").arg(nameInHistory(at)), pathsOf(folder, renames) << path},
         [folder, renames, path, content] {
             QString error = renameAll(folder, renames);
             return error.isEmpty() ? store::createTemplateFile(path, content).error : error;
@@ -936,6 +1057,7 @@ bool EditorWindow::deleteChosen() {
         parent.category.clear();
     return change(
         QStringLiteral("Mettre %1 à la corbeille").arg(LibraryTree::nameOf(current)),
+        {QStringLiteral("Supprime %1").arg(nameInHistory(at)), {path}},
         [path, trashed] { return store::moveToTrash(path, trashed.get()).error; },
         [path, trashed] { return restoreFromTrash(*trashed, path); }, parent, at);
 }
@@ -963,6 +1085,9 @@ bool EditorWindow::moveChosen(int steps) {
     return change(
         steps < 0 ? QStringLiteral("Monter %1").arg(at.fileName)
                   : QStringLiteral("Descendre %1").arg(at.fileName),
+        {QStringLiteral("Réordonne %1 (%2)")
+             .arg(nameInHistory({at.category, at.language, {}}), nameInHistory(at).section(u'/', 2)),
+         pathsOf(folder, renames)},
         [this, folder, renames, from, to] {
             QString error = renameAll(folder, renames);
             if (error.isEmpty())
@@ -1010,6 +1135,8 @@ bool EditorWindow::moveChosenTo(const QString& category, const QString& language
     const auto renames = key.renames;
     return change(
         QStringLiteral("Déplacer %1").arg(at.fileName),
+        {QStringLiteral("Déplace %1 vers %2").arg(nameInHistory(at), nameInHistory({category, language, {}})),
+         pathsOf(folder, renames) << from << to},
         [this, folder, renames, from, to] {
             QString error = renameAll(folder, renames);
             if (error.isEmpty())
@@ -1077,6 +1204,9 @@ bool EditorWindow::makeChosenValid() {
     const auto renames = key.renames;
     return change(
         QStringLiteral("Renommer %1").arg(at.fileName),
+        {QStringLiteral("Renomme %1 en %2")
+             .arg(nameInHistory(at), nameInHistory({at.category, at.language, name})),
+         pathsOf(folder, renames) << from << to},
         [folder, renames, from, to] {
             QString error = renameAll(folder, renames);
             return error.isEmpty() ? store::moveEntry(from, to).error : error;
@@ -1114,9 +1244,10 @@ void EditorWindow::bringToFront() {
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
-    if (askToSaveFirst())
+    if (askToSaveFirst()) {
+        releaseLock();
         event->accept();
-    else
+    } else
         event->ignore();
 }
 

@@ -17,7 +17,8 @@ class QUndoStack;
 
 namespace platform {
 class PathWatcher;
-}
+class TemplateLocks;
+} // namespace platform
 namespace store {
 class Library;
 }
@@ -29,6 +30,8 @@ namespace editor {
 
 class ConflictBar;
 class FindDialog;
+class LibraryHistory;
+class LockBar;
 class PreviewRow;
 class TemplateEditor;
 
@@ -56,6 +59,16 @@ public:
     QLabel* positionLabel() const { return position_; }
     ConflictBar* conflictBar() const { return conflict_; }
     platform::PathWatcher* watcher() const { return watcher_; }
+    LibraryHistory* history() const { return history_; }
+    platform::TemplateLocks* locks() const { return locks_; }
+    LockBar* lockBar() const { return lockBar_; }
+    // Takes locks through `locks` (owned from now on) instead of this process's own: a test plays two
+    // users with two windows.
+    void useLocks(platform::TemplateLocks* locks);
+    // The open template is shown read-only: another editor holds its lock.
+    bool lockedByOther() const { return doc_.open && !doc_.locked; }
+    // Replaces the stale lock of the open template by this editor's and makes it editable.
+    bool takeOverLock();
 
     // Opens a template given as "CATEGORY/LANGUAGE/OBJECT" (file name or title, letter case ignored);
     // false when there is none such.
@@ -105,6 +118,7 @@ private:
     struct Document {
         bool open = false;
         bool rewritable = true; // false when the file would not read back as the same bytes
+        bool locked = false;    // this editor holds the template's lock (or the library needs none)
         LibraryTree::Place place;
         QString path;
         QByteArray readBytes;
@@ -121,14 +135,26 @@ private:
     void say(const QString& text);
     bool askToSaveFirst();
     bool writeAndRecord(const QByteArray& bytes, bool force);
-    // Runs a change now and records it for undo; `done` is the row chosen afterwards (and its undo's).
-    bool change(const QString& text, const std::function<QString()>& redo,
+    // What a change becomes in the library's history: a message and the paths it touched.
+    struct Recorded {
+        QString message;
+        QStringList paths;
+    };
+    // Runs a change now and records it for undo and in the history; `done` is the row chosen afterwards
+    // (and its undo's).
+    bool change(const QString& text, const Recorded& recorded, const std::function<QString()>& redo,
                 const std::function<QString()>& undo, const LibraryTree::Place& done,
                 const LibraryTree::Place& undone);
     QString pathOf(const LibraryTree::Place& place) const;
     QStringList namesIn(const QModelIndex& parent, bool listedOnly) const;
     void followRename(const QString& from, const QString& to);
     void askAndRun(const QString& command);
+    // "Cobol/Batch/Paragraphe": a place as the history's messages name it.
+    QString nameInHistory(const LibraryTree::Place& place) const;
+    // Takes the open template's lock, or shows it read-only with who holds it.
+    void lockOpenTemplate();
+    void releaseLock();
+    void closeIfVanished();
 
     std::unique_ptr<store::Library> library_;
     LibraryTree* model_;
@@ -142,6 +168,9 @@ private:
     QLabel* position_;
     QLabel* form_;
     platform::PathWatcher* watcher_;
+    LibraryHistory* history_;
+    platform::TemplateLocks* locks_;
+    LockBar* lockBar_;
     Document doc_;
 };
 

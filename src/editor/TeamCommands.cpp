@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "editor/EditorWindow.h"
+#include "editor/LibraryHistory.h"
 #include "editor/LibraryLocation.h"
 #include "editor/TeamDialogs.h"
 #include "platform/GitLibrary.h"
@@ -31,7 +32,7 @@ void setReason(QAction* action, const QString& reason) {
 TeamCommands::TeamCommands(EditorWindow& window)
     : QObject(&window)
     , window_(window)
-    , git_(new platform::GitLibrary(window.library(), {}, this)) {
+    , git_(&window.history()->git()) {
     QMenu* menu = window.menu(QStringLiteral("BibliothequeMenu"));
     if (!menu)
         return;
@@ -51,7 +52,8 @@ TeamCommands::TeamCommands(EditorWindow& window)
 TeamCommands::~TeamCommands() = default;
 
 void TeamCommands::refresh() {
-    const bool tracked = git_->isWorkTree();
+    window_.history()->refresh();
+    const bool tracked = window_.history()->tracked();
     setReason(window_.action(QStringLiteral("MnSynchroniser")), git_->syncUnavailableReason());
     setReason(window_.action(QStringLiteral("MnHistorique")),
               tracked ? (window_.hasTemplate() ? QString() : QStringLiteral("Aucun gabarit n'est ouvert."))
@@ -96,6 +98,7 @@ void TeamCommands::createHistory() {
     const platform::GitOutcome outcome = git_->init(QStringLiteral("Crée l'historique de la bibliothèque"));
     if (!outcome.ok())
         platform::showMessage(&window_, outcome.message());
+    window_.history()->refresh();
     refresh();
 }
 

@@ -29,6 +29,7 @@ public:
     // The current text becomes the unmodified state (after a save).
     void markSaved();
     void setEditable(bool editable);
+    bool isEditable() const { return send(SCI_GETREADONLY) == 0; }
 
     void insertAtCursor(const QString& text);
     void goToLine(int line); // 0-based; the line is selected and shown

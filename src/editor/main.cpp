@@ -7,12 +7,15 @@
 #include "editor/TeamCommands.h"
 #include "editor/TemplateEditor.h"
 #include "platform/MessageBox.h"
+#include "platform/TerminationSignals.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quipstack Param"));
     QApplication::setApplicationVersion(QStringLiteral(QUIPSTACK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("fr.velmo.QuipstackParam"));
+    // A session that ends or a `kill` closes the window as Quitter does: the template locks go with it.
+    platform::closeAllWindowsOnTermination();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Éditeur de la bibliothèque de gabarits de Quipstack"));

@@ -292,16 +292,34 @@ GitOutcome GitLibrary::commitPaths(const QStringList& paths, const QString& mess
         refused.failure = GitFailure::NoIdentity;
     if (!refused.ok())
         return refused;
+    // A path neither on disk nor known to git (a file made and removed between two commits, an empty
+    // folder) would fail the whole commit as a pathspec that matches nothing: it has nothing to record.
+    QStringList present;
+    for (const QString& path : paths) {
+        const QFileInfo onDisk(QDir(folder_).filePath(path));
+        const bool emptyFolder = onDisk.isDir() && QDir(onDisk.filePath())
+                                                       .isEmpty(QDir::AllEntries | QDir::Hidden |
+                                                                QDir::System | QDir::NoDotAndDotDot);
+        if ((onDisk.exists() || onDisk.isSymLink()) && !emptyFolder) {
+            present.append(path);
+            continue;
+        }
+        const Run known = run({QStringLiteral("ls-files"), QStringLiteral("--"), path});
+        if (known.ok() && !known.out.trimmed().isEmpty())
+            present.append(path);
+    }
+    if (present.isEmpty())
+        return {};
     // "add --all" stages new, changed and removed files under each path (a rename is both of its paths);
     // "commit --only" then records exactly those paths, whatever else the index holds.
     QStringList add = {QStringLiteral("add"), QStringLiteral("--all"), QStringLiteral("--")};
-    add += paths;
+    add += present;
     const Run added = run(add);
     if (!added.ok())
         return outcomeOf(added);
     QStringList changed = {QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--quiet"),
                            QStringLiteral("HEAD"), QStringLiteral("--")};
-    changed += paths;
+    changed += present;
     const Run diff = run(changed);
     const Run head = run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"),
                           QStringLiteral("HEAD")});
@@ -309,7 +327,7 @@ GitOutcome GitLibrary::commitPaths(const QStringList& paths, const QString& mess
         return {}; // nothing changed under those paths
     QStringList commit = {QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"), message,
                           QStringLiteral("--only"), QStringLiteral("--")};
-    commit += paths;
+    commit += present;
     return outcomeOf(run(commit));
 }
 

@@ -83,6 +83,10 @@ QString TemplateLocks::lockPath(const QString& templatePath) {
     return info.path() + QStringLiteral("/.~lock.") + info.fileName() + u'#';
 }
 
+bool TemplateLocks::isLockFileName(const QString& name) {
+    return name.startsWith(QLatin1String(".~lock.")) && name.endsWith(u'#');
+}
+
 bool TemplateLocks::isMine(const LockHolder& holder) const {
     return holder.pid == identity_.pid && holder.host == identity_.host && holder.user == identity_.user;
 }
@@ -117,6 +121,11 @@ TemplateLocks::Acquire TemplateLocks::acquire(const QString& templatePath) {
     const LockState current = state(templatePath);
     if (current.mine)
         return Acquire::Taken;
+    if (current.holder && isMine(*current.holder)) {
+        // This process's own lock, come along with its folder when that was renamed.
+        held_.insert(templatePath);
+        return Acquire::Taken;
+    }
     if (current.holder)
         return Acquire::HeldByOther;
     if (create(templatePath))

@@ -49,6 +49,8 @@ public:
     ~TemplateLocks() override;
 
     static QString lockPath(const QString& templatePath);
+    // A lock file's own name: a file of the editors', which nobody lists as an entry of the library.
+    static bool isLockFileName(const QString& name);
 
     LockState state(const QString& templatePath) const;
 

@@ -7,6 +7,7 @@
 #include "platform/AppFolder.h"
 #include "platform/FileProblem.h"
 #include "platform/FolderEntries.h"
+#include "platform/TemplateLocks.h"
 #include "platform/TextFiles.h"
 
 namespace store {
@@ -105,7 +106,7 @@ ObjectListing Library::objects(const QString& category, const QString& language)
     const QStringList names = platform::folderEntryNames(folder);
     listing.rows = library::objectRows(names);
     for (const QString& name : names)
-        if (!library::isListedName(name))
+        if (!library::isListedName(name) && !platform::TemplateLocks::isLockFileName(name))
             listing.hidden.append(
                 {name, QStringLiteral("Non listé : le cinquième caractère n'est pas un tiret")});
     return listing;

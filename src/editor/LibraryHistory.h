@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class GitLibrary;
+}
+
+namespace editor {
+
+// Every change the editor makes to a library kept in git becomes one commit of just the paths it touched,
+// with the user's identity and a French message naming it ("Modifie Cobol/Batch/Paragraphe"). Outside git
+// nothing is recorded; a failing git (none installed, no identity, a timeout) is said once per kind of
+// failure and the editor goes on without history.
+class LibraryHistory : public QObject {
+    Q_OBJECT
+public:
+    // `gitProgram` empty: `git` from PATH.
+    explicit LibraryHistory(const QString& libraryFolder, const QString& gitProgram = {},
+                            QObject* parent = nullptr);
+    ~LibraryHistory() override;
+
+    platform::GitLibrary& git() const { return *git_; }
+
+    // Whether the library lies in a git work tree, as last looked at (refresh() looks again).
+    bool tracked() const { return tracked_; }
+    void refresh();
+
+    // Commits these paths (absolute, inside the library) under `message` when the library is tracked.
+    // False when git refused or failed; the reason goes out through `failed`.
+    bool record(const QStringList& paths, const QString& message);
+
+signals:
+    // A French sentence for the user, once per kind of failure.
+    void failed(const QString& message);
+
+private:
+    platform::GitLibrary* git_;
+    bool tracked_ = false;
+    QStringList said_;
+};
+
+} // namespace editor
