@@ -121,4 +121,26 @@ else
     fail "the conflicting save wrote $(od -c "$batch/F000-Essai.txt" | head -n 2)"
 fi
 
+# A shared folder without git: the template being edited has a lock file beside it, hidden from the window;
+# SIGTERM closes the editor as Quitter does and takes the lock with it.
+lock="$batch/.~lock.F000-Essai.txt#"
+if [ -f "$lock" ] && [ "$(sed -n 3p "$lock")" = "$editor_pid" ]; then
+    pass "the template being edited has a lock beside it naming the editor's process"
+else
+    fail "no lock for the edited template: $(ls -a "$batch" | tr '\n' ' ')"
+fi
+xdotool windowactivate --sync "$editor" 2>/dev/null
+sleep 0.3
+xdotool key ctrl+z # the unsaved W goes: nothing to ask at closing
+sleep 0.3
+kill -TERM "$editor_pid"
+for _ in $(seq 50); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$editor_pid" 2>/dev/null; then
+    fail "the editor still runs after SIGTERM"
+elif [ -e "$lock" ]; then
+    fail "SIGTERM left the lock behind"
+else
+    pass "SIGTERM ends the editor and removes its lock"
+fi
+
 e2e_finish
