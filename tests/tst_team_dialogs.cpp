@@ -76,11 +76,15 @@ class TestTeamDialogs : public QObject {
     }
 
     // Both change the template; Alice syncs first.
+    // Alice's text "<deleted>": she deletes the template.
     void bothChange(const QString& alice, const QString& bruno, const QByteArray& aliceText,
                     const QByteArray& brunoText) {
         platform::GitLibrary a(alice);
         platform::GitLibrary b(bruno);
-        writeFile(alice + u'/' + kPath, aliceText);
+        if (aliceText == "<deleted>")
+            QVERIFY(QFile::remove(alice + u'/' + kPath));
+        else
+            writeFile(alice + u'/' + kPath, aliceText);
         QVERIFY(a.commitPaths({kPath}, QStringLiteral("Modifie")).ok());
         QVERIFY(a.sync().ok());
         writeFile(bruno + u'/' + kPath, brunoText);
@@ -100,26 +104,34 @@ private slots:
 
     // Keeping the team's version: its bytes exactly; editing the result: the user's encoding and endings.
     void syncConflictChoices_data() {
+        QTest::addColumn<QByteArray>("aliceText");
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("keep the team's version")
-            << QStringLiteral("theirs") << QByteArray("A\r\nALICE \x80\r\n");
-        QTest::newRow("keep mine") << QStringLiteral("mine") << QByteArray("A\r\nBRUNO \xE9\r\n");
+        const QByteArray alice("A\r\nALICE \x80\r\n");
+        QTest::newRow("keep the team's version") << alice << QStringLiteral("theirs") << alice;
+        QTest::newRow("keep mine") << alice << QStringLiteral("mine") << QByteArray("A\r\nBRUNO \xE9\r\n");
         QTest::newRow("edit the result")
-            << QStringLiteral("edit") << QByteArray("A\r\nALICE \x80 BRUNO \xE9\r\n");
+            << alice << QStringLiteral("edit") << QByteArray("A\r\nALICE \x80 BRUNO \xE9\r\n");
+        QTest::newRow("the team deleted it: keep the deletion")
+            << QByteArray("<deleted>") << QStringLiteral("theirs") << QByteArray("<missing>");
+        QTest::newRow("the team deleted it: keep mine")
+            << QByteArray("<deleted>") << QStringLiteral("mine") << QByteArray("A\r\nBRUNO \xE9\r\n");
     }
     void syncConflictChoices() {
+        QFETCH(QByteArray, aliceText);
         QFETCH(QString, choice);
         QFETCH(QByteArray, expected);
         const auto [alice, bruno] = team("A\r\n");
-        bothChange(alice, bruno, "A\r\nALICE \x80\r\n", "A\r\nBRUNO \xE9\r\n");
+        bothChange(alice, bruno, aliceText, "A\r\nBRUNO \xE9\r\n");
         platform::GitLibrary history(bruno);
         editor::SyncDialog dialog(history);
         QCOMPARE(dialog.synchronize().failure, platform::GitFailure::Conflict);
         QVERIFY(!readFile(bruno + u'/' + kPath).contains("<<<<<<<"));
         // Both versions side by side, the differing line marked on each side; the result starts as mine.
-        QCOMPARE(dialog.conflictView()->markedLeft(), QList<int>{1});
-        QCOMPARE(dialog.conflictView()->markedRight(), QList<int>{1});
+        if (aliceText != "<deleted>") {
+            QCOMPARE(dialog.conflictView()->markedLeft(), QList<int>{1});
+            QCOMPARE(dialog.conflictView()->markedRight(), QList<int>{1});
+        }
         QCOMPARE(dialog.resultEdit()->toPlainText(), QStringLiteral("A\nBRUNO \u00e9\n"));
         if (choice == QStringLiteral("theirs"))
             dialog.keepTheirs();

@@ -310,7 +310,7 @@ SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
     connect(mine, &QPushButton::clicked, this, &SyncDialog::keepMine);
     connect(theirs, &QPushButton::clicked, this, &SyncDialog::keepTheirs);
     connect(accept, &QPushButton::clicked, this, &SyncDialog::acceptResult);
-    connect(result_, &QPlainTextEdit::textChanged, this, [this] { chosen_.clear(); });
+    connect(result_, &QPlainTextEdit::textChanged, this, [this] { chosen_.reset(); });
     resize(900, 600);
 }
 
@@ -348,15 +348,15 @@ void SyncDialog::showConflict() {
 }
 
 void SyncDialog::keepMine() {
-    const QByteArray bytes = conflicts_.value(current_).mine.value_or(QByteArray());
-    result_->setPlainText(templateDisplayText(bytes));
-    chosen_ = bytes; // after setPlainText, which clears it
+    const std::optional<QByteArray> version = conflicts_.value(current_).mine;
+    result_->setPlainText(templateDisplayText(version.value_or(QByteArray())));
+    chosen_.emplace(version); // after setPlainText, which clears it
 }
 
 void SyncDialog::keepTheirs() {
-    const QByteArray bytes = conflicts_.value(current_).theirs.value_or(QByteArray());
-    result_->setPlainText(templateDisplayText(bytes));
-    chosen_ = bytes;
+    const std::optional<QByteArray> version = conflicts_.value(current_).theirs;
+    result_->setPlainText(templateDisplayText(version.value_or(QByteArray())));
+    chosen_.emplace(version);
 }
 
 void SyncDialog::acceptResult() {
@@ -365,8 +365,7 @@ void SyncDialog::acceptResult() {
     const platform::SyncConflict& conflict = conflicts_.at(current_);
     // A version kept as it is keeps its bytes; an edited result takes the form of the user's version.
     const QByteArray model = conflict.mine.value_or(conflict.theirs.value_or(QByteArray()));
-    resolutions_.insert(conflict.path,
-                        !chosen_.isNull() ? chosen_ : templateBytesLike(result_->toPlainText(), model));
+    resolutions_.insert(conflict.path, chosen_ ? *chosen_ : templateBytesLike(result_->toPlainText(), model));
     if (++current_ < conflicts_.size())
         showConflict();
     else

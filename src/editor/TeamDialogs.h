@@ -133,8 +133,9 @@ private:
     QPlainTextEdit* result_;
     QList<platform::SyncConflict> conflicts_;
     int current_ = 0;
-    QByteArray chosen_; // exact bytes when a version was kept as it is
-    QMap<QString, QByteArray> resolutions_;
+    // The version kept as it is (nothing inside: its deletion kept); none once the result was edited.
+    std::optional<std::optional<QByteArray>> chosen_;
+    platform::SyncResolutions resolutions_;
     QString message_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -403,7 +404,7 @@ bool GitLibrary::rebaseInProgress() {
     return false;
 }
 
-SyncOutcome GitLibrary::rebaseOnto(const QString& upstream, const QMap<QString, QByteArray>& resolutions) {
+SyncOutcome GitLibrary::rebaseOnto(const QString& upstream, const SyncResolutions& resolutions) {
     const QString step = QStringLiteral("Application de vos modifications par-dessus celles de l'équipe…");
     // Back to the commit the sync started from; this runs even after a cancel.
     const auto abortWith = [this](SyncOutcome result) {
@@ -453,12 +454,20 @@ SyncOutcome GitLibrary::rebaseOnto(const QString& upstream, const QMap<QString, 
         }
         for (auto it = conflicts.keyBegin(); it != conflicts.keyEnd(); ++it) {
             const QString& path = *it;
-            if (!writeWholeFile(QDir(folder_).filePath(path), resolutions.value(path))) {
+            const std::optional<QByteArray> kept = resolutions.value(path);
+            const QString onDisk = QDir(folder_).filePath(path);
+            // The deletion kept: no file at all, never an empty one.
+            const bool written =
+                kept ? writeWholeFile(onDisk, *kept) : (!QFileInfo::exists(onDisk) || QFile::remove(onDisk));
+            if (!written) {
                 result.failure = GitFailure::Other;
                 result.detail = QStringLiteral("cannot write %1").arg(path);
                 return abortWith(result);
             }
-            const Run add = run({QStringLiteral("add"), QStringLiteral("--"), path});
+            const Run add = kept
+                                ? run({QStringLiteral("add"), QStringLiteral("--"), path})
+                                : run({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--cached"),
+                                       QStringLiteral("--ignore-unmatch"), QStringLiteral("--"), path});
             if (!add.ok())
                 return abortWith(result);
         }
@@ -472,7 +481,7 @@ SyncOutcome GitLibrary::rebaseOnto(const QString& upstream, const QMap<QString, 
     return {};
 }
 
-SyncOutcome GitLibrary::sync(const QMap<QString, QByteArray>& resolutions) {
+SyncOutcome GitLibrary::sync(const SyncResolutions& resolutions) {
     canceled_ = false;
     SyncOutcome result;
     if (program_.isEmpty() || !QFileInfo(program_).isExecutable()) {

@@ -60,6 +60,10 @@ struct SyncConflict {
     std::optional<QByteArray> theirs;
 };
 
+// The version the user kept of each conflicting template, by path: its bytes, or nothing to keep the
+// deletion.
+using SyncResolutions = QMap<QString, std::optional<QByteArray>>;
+
 struct SyncOutcome : GitOutcome {
     QList<SyncConflict> conflicts; // filled when failure is Conflict; the library is as before the sync
 };
@@ -103,9 +107,10 @@ public:
     GitOutcome restore(const QString& path, const GitRevision& revision, const QString& message);
 
     // Fetch, rebase this branch on the remote one, push. A template changed on both sides is taken from
-    // `resolutions` when given (the bytes the user kept), else reported in the outcome's conflicts with the
-    // rebase aborted. A failed or cancelled step leaves the library as it was before that step.
-    SyncOutcome sync(const QMap<QString, QByteArray>& resolutions = {});
+    // `resolutions` when given (the bytes the user kept, or its deletion), else reported in the outcome's
+    // conflicts with the rebase aborted. A failed or cancelled step leaves the library as it was before that
+    // step.
+    SyncOutcome sync(const SyncResolutions& resolutions = {});
 
 public slots:
     // Ends the running git command; sync() then restores what that step had changed.
@@ -129,7 +134,7 @@ private:
     std::optional<QByteArray> blob(const QString& objectName);
     QString upstreamRemote(QString* branch);
     bool rebaseInProgress();
-    SyncOutcome rebaseOnto(const QString& upstream, const QMap<QString, QByteArray>& resolutions);
+    SyncOutcome rebaseOnto(const QString& upstream, const SyncResolutions& resolutions);
 
     QString folder_;
     QString program_;
