@@ -387,15 +387,19 @@ void CommandLine::cobolColumnGuardWarnsOrRefuses() {
     QCOMPARE(script.err, QByteArray());
 }
 
-// The bash completion offers exactly the values that --eol and --indent take.
+// The bash completion offers exactly the values that --eol and --indent take: it asks the program's help,
+// through the completion function itself.
 void CommandLine::completionOffersTheTables() {
-    QFile script(QStringLiteral(QUIPSTACK_COMPLETION));
-    QVERIFY(script.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(script.readAll());
-    const auto offered = [&](const QString& option) {
-        const QRegularExpression words(QRegularExpression::escape(option) +
-                                       QStringLiteral("\\)\\s*\\n[^\\n]*compgen -W \"([^\"]*)\""));
-        return words.match(text).captured(1).split(u' ');
+    const auto offered = [](const QString& option) {
+        QProcess bash;
+        bash.start(QStringLiteral("bash"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("source \"$1\"; COMP_WORDS=(\"$2\" print \"$3\" ''); COMP_CWORD=3; "
+                                   "_quipstack; printf '%s\\n' \"${COMPREPLY[@]}\""),
+                    QStringLiteral("completion"), QStringLiteral(QUIPSTACK_COMPLETION),
+                    QStringLiteral(QUIPSTACK_EXECUTABLE), option});
+        bash.waitForFinished(20000);
+        return QString::fromUtf8(bash.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     };
     QStringList endings;
     for (const output::LineEndingChoice& ending : output::kLineEndings)

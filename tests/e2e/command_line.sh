@@ -41,7 +41,7 @@ expect_completion() { # description, expected replies joined by "|", words...
     [ "$got" = "$expected" ] && pass "completion: $description" || fail "completion: $description: got '$got'"
 }
 
-expect_completion "commands" "list|print" ""
+expect_completion "commands" "list|print|check" ""
 expect_completion "command prefix" "print" "pr"
 expect_completion "categories, letter case ignored" "Cobol/" list --library "$lib" co
 expect_completion "languages" "Cobol/Batch|Cobol/Online" list --library "$lib" Cobol/
@@ -56,5 +56,9 @@ expect_completion "a name with a space, quoted (the typed levels kept)" '"cobol/
 expect_completion "options of print" "--eol" print --e
 expect_completion "options of list" "--no-separators" list --no
 expect_completion "line endings" "cr|crlf" print --eol cr
+expect_completion "every line ending the program takes" "cr|crlf|lf" print --eol ""
+expect_completion "indentation levels" "0|1|2|3|4|5|6|7" print --indent ""
+expect_completion "check takes a category" "Cobol/" check --library "$lib" C
+expect_completion "options of check" "--quiet" check --q
 
 e2e_finish
