@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -106,6 +107,12 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
                                          &QDateTime::currentDateTimeUtc, this))
     , lockBar_(new LockBar(this)) {
     setObjectName(QStringLiteral("EditorWindow"));
+    // The installed theme's icon where there is one, else the drawings built into the program.
+    QIcon builtIn;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        builtIn.addFile(QStringLiteral(":/icons/%1/fr.velmo.QuipstackParam.png").arg(size),
+                        QSize(size, size));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("fr.velmo.QuipstackParam"), builtIn));
     tree_->setObjectName(QStringLiteral("LibraryTree"));
     tree_->setModel(model_);
     tree_->setHeaderHidden(true);

@@ -51,6 +51,11 @@ if [ -n "$editor" ]; then pass "Paramètres starts the library editor"; else
 fi
 editor_pid=$(xdotool getwindowpid "$editor")
 pids+=("$editor_pid")
+# Its own icon, in several sizes, for the window manager (openbox would put its own 48 x 48 one).
+icon=$(xprop -id "$editor" _NET_WM_ICON | head -n 1)
+if [[ "$icon" == *"Icon (16 x 16)"* ]]; then pass "the editor's window carries its own icon"; else
+    fail "the editor's window icon: ${icon:0:80}"
+fi
 
 parametres
 sleep 2

@@ -62,6 +62,8 @@ png_is() { # file size
 }
 for size in 16 24 32 48 64 128 256; do
     check "the ${size} px icon is a PNG of that size" png_is "$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png" $size
+    check "the editor's ${size} px icon is a PNG of that size" \
+        png_is "$prefix/share/icons/hicolor/${size}x${size}/apps/${id}Param.png" $size
 done
 # Hardening of both executables: position-independent, full RELRO (read-only after relocation, bound
 # at once), the stack protector, and in an optimised build the fortified C library calls.
