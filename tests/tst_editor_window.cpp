@@ -90,6 +90,7 @@ private slots:
     void saveFindsTheFileChanged();
     void cobolPreviewAndMarks();
     void findInLibrary();
+    void dropOnACategory();
     void twoEditorsOnOneFolder();
     void staleLockIsTakenOver();
 
@@ -514,4 +515,23 @@ void EditorWindowTest::staleLockIsTakenOver() {
     QVERIFY(bruno->editor()->isEditable());
     QVERIFY(!bruno->lockBar()->isVisibleTo(bruno.get()));
     QVERIFY(fileBytes(lock).startsWith("bruno\n"));
+}
+
+// Dropped on a category, an object goes to its language of the same name, else its only one; with a choice
+// to make, nothing moves and the user is told where to drop.
+void EditorWindowTest::dropOnACategory() {
+    box_->writeFile(QStringLiteral("Gabarit/Outils/Perl/F010-Un.txt"), "1");
+    const auto window = open();
+    window->choose({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F020-Écriture.txt")});
+    QVERIFY(window->dropOn(window->model()->indexOf({QStringLiteral("Outils"), {}, {}})));
+    QVERIFY(QFile::exists(lib() + QStringLiteral("/Outils/Perl/F020-Écriture.txt")));
+    QVERIFY(!QFile::exists(lib() + u'/' + lang_.mid(8) + QStringLiteral("F020-Écriture.txt")));
+
+    window->choose({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")});
+    const QStringList before = snapshot(lib());
+    box_->messages.clear();
+    QVERIFY(!window->dropOn(window->model()->indexOf({QStringLiteral("Scripts"), {}, {}})));
+    QCOMPARE(snapshot(lib()), before);
+    QCOMPARE(box_->messages.size(), 1);
+    QVERIFY2(box_->messages[0].contains(QStringLiteral("Scripts")), qPrintable(box_->messages[0]));
 }

@@ -1,5 +1,6 @@
 #include "editor/EditorWindow.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -1168,10 +1169,29 @@ bool EditorWindow::dropOn(const QModelIndex& target) {
     const Kind kind = LibraryTree::kindOf(current);
     if (!current.isValid() || target == current || (kind != Kind::Template && kind != Kind::Separator))
         return false;
-    const LibraryTree::Place to = LibraryTree::placeOf(target);
-    if (to.language.isEmpty())
-        return false;
+    LibraryTree::Place to = LibraryTree::placeOf(target);
     const LibraryTree::Place from = chosen();
+    if (to.category.isEmpty())
+        return false;
+    if (to.language.isEmpty()) {
+        // On a category: its language of the same name, else its only one.
+        const QModelIndex category = model_->indexOf({to.category, {}, {}});
+        QStringList languages;
+        for (int row = 0; row < model_->rowCount(category); ++row)
+            languages.append(LibraryTree::nameOf(model_->index(row, 0, category)));
+        const auto same = std::find_if(languages.cbegin(), languages.cend(), [&](const QString& name) {
+            return library::sameName(name, from.language);
+        });
+        if (same != languages.cend())
+            to.language = *same;
+        else if (languages.size() == 1)
+            to.language = languages.constFirst();
+        else {
+            say(QStringLiteral("Déposez « %1 » sur l'un des langages de « %2 ».")
+                    .arg(library::objectTitle(from.fileName), to.category));
+            return false;
+        }
+    }
     if (!library::sameName(to.category, from.category) || !library::sameName(to.language, from.language) ||
         to.fileName.isEmpty())
         return moveChosenTo(to.category, to.language);
