@@ -2,7 +2,8 @@
 # The library editor as a user meets it, installed: "Paramètres" in the window starts "Quipstack Param",
 # chosen again it brings the same editor to the front; a template opened from the command line is edited
 # with real keys and saved with Ctrl+S, and the window copies the saved text next, without a restart; an
-# outside change of an unedited template is read again; a save over a file changed on disk writes nothing.
+# outside change of an unedited template is read again; a save over a file changed on disk writes nothing;
+# the edited template's lock, taken away by SIGTERM; in a library kept in git, a save is one commit.
 # Usage: editor.sh BUILD_FOLDER
 set -uo pipefail
 
@@ -146,6 +147,33 @@ elif [ -e "$lock" ]; then
     fail "SIGTERM left the lock behind"
 else
     pass "SIGTERM ends the editor and removes its lock"
+fi
+
+# The same library kept in git: a save with Ctrl+S is one commit of that template, in the user's name, and
+# the work tree holds nothing uncommitted afterwards.
+export GIT_CONFIG_NOSYSTEM=1 HOME="$work/home"
+mkdir -p "$HOME"
+library="$app/Gabarit"
+git -C "$library" init -q && git -C "$library" config user.name "Alice Martin" &&
+    git -C "$library" config user.email alice@example.org && git -C "$library" add -A &&
+    git -C "$library" commit -qm "Bibliothèque" || fail "git init of the library"
+"$prefix/bin/quipstack-param" Cobol/Batch/Essai >>"$work/editor.log" 2>&1 &
+pids+=($!)
+editor=""
+for _ in $(seq 100); do editor=$(editor_windows | head -n 1); [ -n "$editor" ] && break; sleep 0.1; done
+xdotool windowactivate --sync "$editor" 2>/dev/null
+sleep 0.5
+xdotool key ctrl+Home
+xdotool type --delay 40 'G'
+xdotool key ctrl+s
+sleep 1
+last=$(git -C "$library" log -1 --format='%an|%s' --name-only | tr '\n' '|')
+if [ "$last" = "Alice Martin|Modifie Cobol/Batch/Essai||Cobol/Batch/F000-Essai.txt|" ] &&
+    [ -z "$(git -C "$library" status --porcelain)" ] &&
+    [ "$(git -C "$library" show HEAD:Cobol/Batch/F000-Essai.txt)" = "$(printf 'GTHEIRS\r\n')" ]; then
+    pass "a save in a library kept in git is one commit of that template, in the user's name"
+else
+    fail "after the save git holds '$last', status '$(git -C "$library" status --porcelain | tr '\n' ' ')'"
 fi
 
 e2e_finish
