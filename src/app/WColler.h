@@ -33,7 +33,9 @@ public:
     QString pCategorie;
     QString pLangage;
     bool pTopParamOK = false;
-    QString pTEXTEACOLLER;
+    // The text to copy, held once, in UTF-8 (half a QString's size): shaped, "<User>" filled, CR line
+    // breaks, "<Recup />" still in place.
+    QByteArray pTEXTEACOLLER;
     QString pInitCat;
     QString pInitLang;
     QString pInitCar;
@@ -109,7 +111,7 @@ private:
     void readWindowState();
     void writeWindowState() const;
     void showCategoryLook(bool cobol);
-    void showColumnFaults(const QString& shaped, qsizetype headLength);
+    void showColumnFaults(const QString& toPaste, qsizetype headLength);
     void copyFromObjectList();
 
     // The chosen indentation level and line ending, kept as the button groups report them.

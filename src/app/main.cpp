@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     if (!platform::displayInSight(argc, argv))
         return cli::refuseWithoutDisplay();
 
+    platform::returnLargeBlocksToSystem();
     platform::noteUserEnvironment();
     platform::preferX11Display();
     platform::holdStartUpMessages(cli::noDisplayLine(), cli::noDisplayStatus());
