@@ -30,6 +30,7 @@
 #include "platform/ConfigFolder.h"
 #include "platform/FolderEntries.h"
 #include "platform/Launcher.h"
+#include "platform/Memory.h"
 #include "platform/MessageBox.h"
 #include "platform/OptionKey.h"
 #include "platform/TextFiles.h"
@@ -336,8 +337,11 @@ bool WColler::mLectureGabarit(const QString& name) {
     const bool sameTemplate = shown == shownTemplate_;
     const ui::TextDisplay::ViewPlace place = ChDisplay()->viewPlace();
     // The former text goes before the new one is read: a large template is never held twice.
+    const bool formerWasLarge = pTEXTEACOLLER.size() >= kGiveBackAfterBytes;
     pTEXTEACOLLER = QByteArray();
     ChDisplay()->clear();
+    if (formerWasLarge)
+        platform::returnFreedMemory();
     store::TemplateRead read = lib.read(pCategorie, pLangage, name, head);
     if (!read.ok()) {
         if (read.failure == store::ReadFailure::NoLanguageFolder)
@@ -360,6 +364,9 @@ bool WColler::mLectureGabarit(const QString& name) {
     read.text.shaped = QString();
     ChDisplay()->showUtf8(library::withRecupShownUtf8(std::move(display)), sameTemplate ? &place : nullptr);
     shownTemplate_ = shown;
+    // The buffers of a large template's reading go back to the system (small ones are quicker to reuse).
+    if (pTEXTEACOLLER.size() >= kGiveBackAfterBytes)
+        platform::returnFreedMemory();
     setWindowTitle(library::windowTitleAfterReading(longVersionText(), name));
     return true;
 }

@@ -114,6 +114,11 @@ private:
     void showColumnFaults(const QString& toPaste, qsizetype headLength);
     void copyFromObjectList();
 
+    // From this size of text to copy on, the buffers of its reading and the former text, once freed, are
+    // given back to the system (smaller ones are quicker to reuse: a keystroke on 1 MB would cost twice as
+    // much).
+    static constexpr qsizetype kGiveBackAfterBytes = 4 * 1024 * 1024;
+
     // The chosen indentation level and line ending, kept as the button groups report them.
     int indentLevel_ = 0;
     output::LineEnding lineEnding_ = output::LineEnding::CRLF;

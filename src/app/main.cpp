@@ -16,7 +16,6 @@ int main(int argc, char** argv) {
     if (!platform::displayInSight(argc, argv))
         return cli::refuseWithoutDisplay();
 
-    platform::returnLargeBlocksToSystem();
     platform::noteUserEnvironment();
     platform::preferX11Display();
     platform::holdStartUpMessages(cli::noDisplayLine(), cli::noDisplayStatus());

@@ -9,10 +9,6 @@
 #include <QString>
 #include <utility>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "platform/StandardStreams.h"
 
 namespace platform {
@@ -140,12 +136,6 @@ void restoreUserEnvironment() {
     if (ourPlatformVariable)
         qunsetenv("QT_QPA_PLATFORM");
     ourPlatformVariable = false;
-}
-
-void returnLargeBlocksToSystem() {
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024); // a fixed bound also stops the C library from moving it
-#endif
 }
 
 } // namespace platform

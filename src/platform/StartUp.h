@@ -27,9 +27,4 @@ void releaseStartUpMessages();
 void noteUserEnvironment();
 void restoreUserEnvironment();
 
-// Blocks of 1 MiB and more are mapped on their own and given back to the system when freed. Left to itself
-// the C library raises that bound up to 32 MiB after the first such block is freed, and the buffers of a
-// large template (each read, decoded and shown in turn) then stay resident after use.
-void returnLargeBlocksToSystem();
-
 } // namespace platform
