@@ -1,7 +1,6 @@
 #include "ui/TextDisplay.h"
 
 #include <algorithm>
-#include <cstring>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <string_view>
 
 namespace ui {
 
@@ -20,7 +20,7 @@ const QColor kEdgeGuide(214, 120, 110);
 // TextDisplay::kShownLineBound characters cut after them with "…" in place of the rest, in one pass over
 // `bytes` (in place: the result is never longer). Gives the number of lines cut.
 int shownBytes(QByteArray& bytes) {
-    static const char kCutMark[] = "\xe2\x80\xa6"; // "…"
+    constexpr std::string_view kCutMark = "\xe2\x80\xa6"; // "…"
     char* out = bytes.data();
     const char* in = out;
     const char* const end = in + bytes.size();
@@ -39,12 +39,11 @@ int shownBytes(QByteArray& bytes) {
             while (in < end && *in != '\r' && *in != '\n')
                 ++in;
             // Room for the mark: the shown part gives back its last characters when the rest was shorter.
-            while (in - out < 3)
+            while (in - out < qsizetype(kCutMark.size()))
                 do
                     --out;
                 while ((static_cast<unsigned char>(*out) & 0xC0) == 0x80);
-            std::memcpy(out, kCutMark, 3);
-            out += 3;
+            out = std::copy(kCutMark.begin(), kCutMark.end(), out);
         }
         if (in == end)
             break;
