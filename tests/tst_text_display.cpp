@@ -144,6 +144,18 @@ void TextDisplayTest::hyphensJoinWordsOnRequest() {
     QCOMPARE(wordAt(26), QStringLiteral("3000-PARAGRAPHE"));
     display->setHyphenInWords(false);
     QCOMPARE(wordAt(26), QStringLiteral("3000"));
+    // A released text takes its document along; the words, the tabs and UTF-8 stay as they were set.
+    display->setHyphenInWords(true);
+    const QString text = QStringLiteral("       MOVE WS-TOTAL TO 3000-PARAGRAPHE\r\tX é€ Y");
+    display->showText(text);
+    const QPoint afterTab = display->columnPoint(1, 1);
+    const QPoint afterAccents = display->columnPoint(1, 13); // "Y", past two characters of several bytes
+    display->releaseText();
+    QCOMPARE(display->text(), QString());
+    display->showText(text);
+    QCOMPARE(display->columnPoint(1, 1), afterTab);
+    QCOMPARE(display->columnPoint(1, 13), afterAccents);
+    QCOMPARE(wordAt(26), QStringLiteral("3000-PARAGRAPHE"));
 }
 
 void TextDisplayTest::keyboardMovesAndShiftSelects() {

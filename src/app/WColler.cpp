@@ -339,9 +339,12 @@ bool WColler::mLectureGabarit(const QString& name) {
     // The former text goes before the new one is read: a large template is never held twice.
     const bool formerWasLarge = pTEXTEACOLLER.size() >= kGiveBackAfterBytes;
     pTEXTEACOLLER = QByteArray();
-    ChDisplay()->clear();
-    if (formerWasLarge)
+    if (formerWasLarge) {
+        ChDisplay()->releaseText();
         platform::returnFreedMemory();
+    } else {
+        ChDisplay()->clear();
+    }
     store::TemplateRead read = lib.read(pCategorie, pLangage, name, head);
     if (!read.ok()) {
         if (read.failure == store::ReadFailure::NoLanguageFolder)

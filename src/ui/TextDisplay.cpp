@@ -74,13 +74,7 @@ bool isNavigationKey(int key) {
 
 TextDisplay::TextDisplay(Lines lines, QWidget* parent)
     : QsciScintillaBase(parent) {
-    // A document without style bytes: the view is drawn in one style, and a style byte per text byte would
-    // double what a large template costs in memory.
-    const long document = send(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
-    send(SCI_SETDOCPOINTER, 0, document);
-    send(SCI_RELEASEDOCUMENT, 0, document); // the view holds it now
-    send(SCI_SETEOLMODE, SC_EOL_LF);
-    send(SCI_SETUNDOCOLLECTION, 0);
+    useFreshDocument();
     send(SCI_USEPOPUP, SC_POPUP_NEVER);
     if (lines == Lines::Wrapped) {
         send(SCI_SETWRAPMODE, SC_WRAP_WORD);
@@ -170,7 +164,36 @@ void TextDisplay::showUtf8(QByteArray text, const ViewPlace* keep) {
     announceColumns();
 }
 
+// A document without style bytes: the view is drawn in one style, and a style byte per text byte would
+// double what a large template costs in memory. What Scintilla keeps in the document rather than the view
+// (code page, tab width, line ending, undo, word characters, read-only) is set on it again.
+void TextDisplay::useFreshDocument() {
+    const long codePage = send(SCI_GETCODEPAGE);
+    const long tabWidth = send(SCI_GETTABWIDTH);
+    const long document = send(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
+    send(SCI_SETDOCPOINTER, 0, document);   // the former document goes with its last holder
+    send(SCI_RELEASEDOCUMENT, 0, document); // the view holds it now
+    send(SCI_SETCODEPAGE, codePage);
+    send(SCI_SETTABWIDTH, tabWidth);
+    send(SCI_SETEOLMODE, SC_EOL_LF);
+    send(SCI_SETUNDOCOLLECTION, 0);
+    setHyphenInWords(hyphenInWords_);
+    send(SCI_SETREADONLY, 1);
+}
+
+void TextDisplay::releaseText() {
+    useFreshDocument();
+    if (send(SCI_GETWRAPMODE) == SC_WRAP_NONE)
+        send(SCI_SETSCROLLWIDTH, 1);
+    if (cutLines_ != 0) {
+        cutLines_ = 0;
+        showNotice();
+    }
+    announceColumns();
+}
+
 void TextDisplay::setHyphenInWords(bool inWords) {
+    hyphenInWords_ = inWords;
     // Scintilla's default set, letters and digits and "_" (characters past ASCII follow their Unicode class).
     static const QByteArray plainWord("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
     static const QByteArray cobolWord = plainWord + '-';

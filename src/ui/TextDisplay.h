@@ -40,6 +40,9 @@ public:
     void showUtf8(QByteArray text, const ViewPlace* keep = nullptr);
     ViewPlace viewPlace() const;
     void clear() { showText({}); }
+    // Empties the view and gives its memory back: Scintilla keeps the capacity of a cleared text, so a
+    // large one stays resident until the document itself goes. The view's settings stay.
+    void releaseText();
     QString text() const;
     bool isReadOnly() const { return true; }
     int lineCount() const;
@@ -98,12 +101,14 @@ private:
 
     void placeNotice();
     void showNotice();
+    void useFreshDocument();
 
     QFont textFont_;
     QLabel* notice_ = nullptr;
     int wheelDelta_ = 0;
     int edgeColumn_ = 0;
     int cutLines_ = 0;
+    bool hyphenInWords_ = false;
     QString callerNotice_;
     ColumnPlacement lastPlacement_;
 };
