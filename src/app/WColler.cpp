@@ -356,6 +356,10 @@ bool WColler::mLectureGabarit(const QString& name) {
         BtCopier()->setEnabled(false);
         return false;
     }
+    // The file's bytes are gone: their memory is reused by the conversion below only once given back.
+    const bool large = read.text.toPaste.size() >= kGiveBackAfterBytes; // characters: at least as many bytes
+    if (large)
+        platform::returnFreedMemory();
     showColumnFaults(read.text.toPaste, head.size());
     // One form at a time: UTF-8 for the copy, then the decoded text goes. A head holding "<User>" is the one
     // case where the display (the head as typed) and the copy (filled) differ.
@@ -368,7 +372,7 @@ bool WColler::mLectureGabarit(const QString& name) {
     ChDisplay()->showUtf8(library::withRecupShownUtf8(std::move(display)), sameTemplate ? &place : nullptr);
     shownTemplate_ = shown;
     // The buffers of a large template's reading go back to the system (small ones are quicker to reuse).
-    if (pTEXTEACOLLER.size() >= kGiveBackAfterBytes)
+    if (large)
         platform::returnFreedMemory();
     setWindowTitle(library::windowTitleAfterReading(longVersionText(), name));
     return true;
