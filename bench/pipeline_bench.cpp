@@ -183,7 +183,7 @@ BENCHMARK(Keystroke_1MB)->Unit(benchmark::kMicrosecond);
 
 void Ref_OnePass_1MB(benchmark::State& state) {
     fixture->select(1);
-    const QString text = fixture->window->pTEXTEACOLLER;
+    const QString text = QString::fromUtf8(fixture->window->pTEXTEACOLLER);
     for (auto _ : state) {
         QString copy = text;
         benchmark::DoNotOptimize(copy.replace(u'\r', u'\n'));

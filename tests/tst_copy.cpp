@@ -28,6 +28,7 @@ private slots:
     void ctrlReturnMergesWhateverTheCaption();
     void captionFollowsAltAtPointerMoves();
     void copyUsesTheCaptionNotTheKey();
+    void aLongLineIsCutInTheDisplayOnly();
 
 private:
     std::unique_ptr<Sandbox> s;
@@ -71,7 +72,7 @@ void Copy::copiesWithTheChosenEnding() {
     selectRow(0);
     QTest::mouseClick(w->BtCopier(), Qt::LeftButton);
     QCOMPARE(clipboard(), copied);
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("DISPLAY <Recup />\rU19xxx"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("DISPLAY <Recup />\rU19xxx"));
 }
 
 void Copy::mergeModeTakesTheFormerClipboardText() {
@@ -214,6 +215,38 @@ void Copy::copyUsesTheCaptionNotTheKey() {
     QTest::keyRelease(w->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
     QTest::keyClick(w->LbObjet(), Qt::Key_Return);
     QCOMPARE(clipboard(), QStringLiteral("DISPLAY \rU19xxx"));
+}
+
+// 30 MB on one line: the display shows its start and says it is cut; the copy gets every byte.
+void Copy::aLongLineIsCutInTheDisplayOnly() {
+    QByteArray line;
+    line.reserve(30 * 1024 * 1024);
+    const QByteArray piece = "MOVE WS-MONTANT TO WS-MONTANT-ED \xe9\x80 <Recup /> ";
+    while (line.size() + piece.size() <= 30 * 1024 * 1024)
+        line += piece;
+    s->writeFile("Gabarit/Cobol/Batch/F030-Long.txt", line);
+    w.reset();
+    w = s->open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    selectRow(2);
+    QCOMPARE(w->ChDisplay()->lineCount(), 1);
+    const QString shown = w->ChDisplay()->text();
+    QCOMPARE(shown.size(), ui::TextDisplay::kShownLineBound + 1);
+    QVERIFY(shown.endsWith(QStringLiteral("…")));
+    QVERIFY(shown.startsWith(QStringLiteral("MOVE WS-MONTANT TO WS-MONTANT-ED é€ ???? MOVE")));
+    QCOMPARE(w->ChDisplay()->cutLineCount(), 1);
+    QVERIFY(w->ChDisplay()->notice().contains(QStringLiteral("coupée à l'affichage")));
+    QTest::mouseClick(w->BtCopier(), Qt::LeftButton);
+    QString expected = QString::fromLatin1(line).replace(QStringLiteral("<Recup />"), QString());
+    expected.replace(QChar(0x80), QChar(0x20ac));
+    QCOMPARE(clipboard().size(), expected.size());
+    QVERIFY(clipboard() == expected); // 30 MB: no printout of both on failure
+    // A short template afterwards is shown whole, and the notice goes.
+    selectRow(1);
+    QCOMPARE(w->ChDisplay()->text(), QStringLiteral("A\nB"));
+    QCOMPARE(w->ChDisplay()->cutLineCount(), 0);
+    QCOMPARE(w->ChDisplay()->notice(), QString());
 }
 
 QTEST_MAIN(Copy)

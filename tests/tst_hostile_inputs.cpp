@@ -61,7 +61,7 @@ void HostileInputs::templateThatIsABinaryFile() {
     s->writeFile(lang + "F010-Binaire.txt", binary);
     w = s->open();
     QVERIFY(selectObject(*w, "F010-Binaire.txt"));
-    QVERIFY(!w->pTEXTEACOLLER.isEmpty());
+    QVERIFY(!QString::fromUtf8(w->pTEXTEACOLLER).isEmpty());
     QVERIFY(w->ChDisplay()->lineCount() > 1);
     w->BtCopier()->click();
     QCOMPARE(QGuiApplication::clipboard()->text().size() > 0, true);
@@ -82,9 +82,11 @@ void HostileInputs::largeTemplateShowsQuickly() {
     const qint64 shownAfter = timer.elapsed();
     qInfo("30 MB template: selection to shown text in %lld ms", shownAfter);
     QCOMPARE(w->ChDisplay()->lineCount(), large.count('\n') + 1);
-    QVERIFY(w->pTEXTEACOLLER.startsWith("           DISPLAY 'Résultat : ' <Recup /> U19xxx\r"));
+    QVERIFY(QString::fromUtf8(w->pTEXTEACOLLER)
+                .startsWith("           DISPLAY 'Résultat : ' <Recup /> U19xxx\r"));
     w->BtCopier()->click();
-    QCOMPARE(QGuiApplication::clipboard()->text().size(), w->pTEXTEACOLLER.size() - 9 * large.count('\n'));
+    QCOMPARE(QGuiApplication::clipboard()->text().size(),
+             QString::fromUtf8(w->pTEXTEACOLLER).size() - 9 * large.count('\n'));
 }
 
 void HostileInputs::templateWithoutReadPermission() {
@@ -97,7 +99,7 @@ void HostileInputs::templateWithoutReadPermission() {
     QVERIFY(selectObject(*w, "F020-Ferme.txt"));
     // Whoever can read it anyway (the superuser) sees it; anyone else is told why and gets nothing to paste.
     const bool readable = QFileInfo(closed).isReadable() && QFile(closed).open(QIODevice::ReadOnly);
-    QCOMPARE(w->pTEXTEACOLLER, readable ? QStringLiteral("secret") : QString());
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), readable ? QStringLiteral("secret") : QString());
     if (!readable)
         QCOMPARE(shownText(*w), QStringLiteral("Non lu : la lecture de ce gabarit n'est pas permise."));
     QCOMPARE(w->BtCopier()->isEnabled(), readable);
@@ -110,7 +112,7 @@ void HostileInputs::templateThatIsANamedPipe() {
     w = s->open();
     QVERIFY(selectObject(*w, "F010-Lisible.txt"));
     QVERIFY(selectObject(*w, "F020-Tube.txt")); // would wait forever for a writer if opened
-    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QVERIFY(QString::fromUtf8(w->pTEXTEACOLLER).isEmpty());
     QCOMPARE(shownText(*w), QStringLiteral("Non lu : ce gabarit n'est pas un fichier."));
     QVERIFY(s->messages.isEmpty());
 }
@@ -131,10 +133,10 @@ void HostileInputs::linkLoopsAndDanglingLinks() {
     QCOMPARE(w->LbObjet()->rowCount(), 3);
     QVERIFY(selectObject(*w, "F010-Bon.txt"));
     QVERIFY(selectObject(*w, "F020-Boucle.txt"));
-    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QVERIFY(QString::fromUtf8(w->pTEXTEACOLLER).isEmpty());
     QVERIFY(!w->BtCopier()->isEnabled());
     QVERIFY(selectObject(*w, "F030-Perdu.txt"));
-    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QVERIFY(QString::fromUtf8(w->pTEXTEACOLLER).isEmpty());
     QCOMPARE(shownText(*w), QStringLiteral("Non lu : ce gabarit n'existe plus."));
     QVERIFY(s->messages.isEmpty());
 }
@@ -168,7 +170,7 @@ void HostileInputs::libraryOnAReadOnlyFolder() {
     QVERIFY(::chmod(QFile::encodeName(s->library()), 0555) == 0);
     w = s->open();
     QVERIFY(selectObject(*w, "F010-Bon.txt"));
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("bon"));
     w->close();
     ::chmod(QFile::encodeName(s->library()), 0755);
     ::chmod(QFile::encodeName(s->appFolder()), 0755);

@@ -347,6 +347,12 @@ void LibraryRules::placeholdersInAnyCaseEveryOccurrence() {
     QCOMPARE(library::templateText("<user> <USER> <User><uSeR>"),
              QStringLiteral("U19xxx U19xxx U19xxxU19xxx"));
     QCOMPARE(library::withRecupShown("a<Recup />b<RECUP />c<Recup/>"), QStringLiteral("a????b????c<Recup/>"));
+    // The display's form from the UTF-8 text to copy: the same tags; without any, the same bytes, not a copy.
+    QCOMPARE(library::withRecupShownUtf8("\xc3\xa9<Recup />b<rEcUp />c<Recup/><Recup /"),
+             QByteArray("\xc3\xa9????b????c<Recup/><Recup /"));
+    QCOMPARE(library::withRecupShownUtf8("<Recup /><Recup />"), QByteArray("????????"));
+    const QByteArray plain = QByteArray("A\rB <User> <Recup/>");
+    QCOMPARE(library::withRecupShownUtf8(plain).constData(), plain.constData());
 }
 
 void LibraryRules::tagsBackToBackStayWithinTheBound_data() {

@@ -115,7 +115,7 @@ void ObjectListAndReader::selectingReadsShapesAndShows() {
     openWith({{"F010-Lecture fichier.txt", cp1252Template("* <user>\nDISPLAY <Recup />\n")}});
     QVERIFY(!w->BtCopier()->isEnabled());
     select("F010-Lecture fichier.txt");
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("* U19xxx\rDISPLAY <Recup />\r"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("* U19xxx\rDISPLAY <Recup />\r"));
     QCOMPARE(shown(), QStringLiteral("* U19xxx\rDISPLAY ????\r"));
     QCOMPARE(w->windowTitle(), longVersion + " : Lecture fichier");
     QVERIFY(w->BtCopier()->isEnabled());
@@ -126,7 +126,7 @@ void ObjectListAndReader::sameTextWhateverTheLineBreaks() {
     openWith({{"F010-CRLF.txt", "A\r\nB\r\n"}, {"F020-LF.txt", "A\nB\n"}, {"F030-CR.txt", "A\rB\r"}});
     for (const char* name : {"F010-CRLF.txt", "F020-LF.txt", "F030-CR.txt"}) {
         select(name);
-        QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("A\rB\r"));
+        QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("A\rB\r"));
         QCOMPARE(shown(), QStringLiteral("A\rB\r"));
     }
 }
@@ -134,7 +134,7 @@ void ObjectListAndReader::sameTextWhateverTheLineBreaks() {
 void ObjectListAndReader::bytes128To159AreCodePage1252() {
     openWith({{"F010-Euro.txt", QByteArray("\x80 \x92 \x9c \xe9")}});
     select("F010-Euro.txt");
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("€ ’ œ é"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("€ ’ œ é"));
 }
 
 void ObjectListAndReader::emptyAndFinalBreakFiles() {
@@ -142,9 +142,9 @@ void ObjectListAndReader::emptyAndFinalBreakFiles() {
     w->BtTAB(1)->click();
     w->BtPrefCar()->click();
     select("F010-Vide.txt");
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral(")   "));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral(")   "));
     select("F020-Fin.txt");
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral(")   A\r)   "));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral(")   A\r)   "));
 }
 
 void ObjectListAndReader::titleCases_data() {
@@ -162,7 +162,7 @@ void ObjectListAndReader::titleCases() {
     openWith({{name, "x"}});
     select(name);
     QCOMPARE(w->windowTitle(), longVersion + suffix);
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("x"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("x"));
 }
 
 // A row the reader would refuse cannot take the place of the chosen template: it is listed dimmed with the
@@ -188,7 +188,7 @@ void ObjectListAndReader::refusedRowsAreDimmedAndCannotBeChosen() {
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("PRECIOUS"));
         w->LbObjet()->setListIndex(row);
         QCOMPARE(w->LbObjet()->rowFileName(w->LbObjet()->listIndex()), QStringLiteral("F010-Paragraphe.txt"));
-        QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("paragraphe"));
+        QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("paragraphe"));
         QCOMPARE(w->windowTitle(), longVersion + " : Paragraphe");
     }
     QVERIFY(s->messages.isEmpty());
@@ -246,7 +246,7 @@ void ObjectListAndReader::missingLanguageFolderShowsTheMessageAtEveryAttempt() {
     select("F020-B.txt");
     QCOMPARE(s->messages, QStringList{"Gabarit non trouvé !"});
     QCOMPARE(w->windowTitle(), longVersion);
-    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QVERIFY(QString::fromUtf8(w->pTEXTEACOLLER).isEmpty());
     QCOMPARE(shown(), QStringLiteral("Gabarit non trouvé : le dossier du langage n'existe plus."));
     QVERIFY(!w->BtCopier()->isEnabled());
     QTest::keyClick(w->ChPrefCar(), Qt::Key_X);
@@ -274,7 +274,7 @@ void ObjectListAndReader::failedReadLeavesNothingToPaste() {
     };
     select("F010-Paragraphe.txt");
     select("F020-Dossier.txt");
-    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QVERIFY(QString::fromUtf8(w->pTEXTEACOLLER).isEmpty());
     QCOMPARE(shown(), QStringLiteral("Non lu : ce gabarit n'est pas un fichier."));
     QCOMPARE(w->windowTitle(), longVersion);
     QVERIFY(!w->BtCopier()->isEnabled());
@@ -285,7 +285,7 @@ void ObjectListAndReader::failedReadLeavesNothingToPaste() {
     QVERIFY(w->BtCopier()->isEnabled());
     QVERIFY(QFile::remove(s->appFolder() + "/" + lang + "F030-Parti.txt"));
     w->BtTAB(2)->click();
-    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QVERIFY(QString::fromUtf8(w->pTEXTEACOLLER).isEmpty());
     QCOMPARE(shown(), QStringLiteral("Non lu : ce gabarit n'existe plus."));
     QVERIFY(!w->BtCopier()->isEnabled());
     QCOMPARE(tryToPaste(), QStringLiteral("PRECIOUS"));
@@ -296,21 +296,21 @@ void ObjectListAndReader::reshapeReadsTheFileAgain() {
     openWith({{"F010-A.txt", "A\r\n\r\nB"}});
     select("F010-A.txt");
     w->BtTAB(3)->click();
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("         A\r         \r         B"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("         A\r         \r         B"));
     w->BtTAB(1)->click();
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("   A\r   \r   B"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("   A\r   \r   B"));
     w->BtPrefCar()->click();
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral(")   A\r)   \r)   B"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral(")   A\r)   \r)   B"));
     w->ChPrefCar()->setFocus();
     w->ChPrefCar()->selectAll();
     QTest::keyClicks(w->ChPrefCar(), "<U");
     QCOMPARE(shown(), QStringLiteral("<U   A\r<U   \r<U   B"));
     QTest::keyClicks(w->ChPrefCar(), "ser>");
     // A placeholder typed as prefix is filled in the text to copy, and shown as typed.
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("U19xxx   A\rU19xxx   \rU19xxx   B"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("U19xxx   A\rU19xxx   \rU19xxx   B"));
     QCOMPARE(shown(), QStringLiteral("<User>   A\r<User>   \r<User>   B"));
     w->BtPrefCar()->click();
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("   A\r   \r   B"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("   A\r   \r   B"));
 }
 
 void ObjectListAndReader::reshapeKeepsTheViewOfTheSameTemplate() {
@@ -377,7 +377,7 @@ void ObjectListAndReader::reshapeWithoutSelectionEmptiesTheDisplay() {
     w->ChDisplay()->showText(u"stale");
     w->ChPrefCar()->setText("*");
     QVERIFY(shown().isEmpty());
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("A"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("A"));
 }
 
 void ObjectListAndReader::rebuildDropsTheSelection() {
@@ -389,7 +389,7 @@ void ObjectListAndReader::rebuildDropsTheSelection() {
     w->BtLangage()->setListIndex(0);
     QCOMPARE(w->LbObjet()->rowCount(), 1);
     QCOMPARE(w->LbObjet()->listIndex(), -1);
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("A"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("A"));
 }
 
 void ObjectListAndReader::firstArrowKeySelectsTheFocusedRow() {
@@ -402,7 +402,7 @@ void ObjectListAndReader::firstArrowKeySelectsTheFocusedRow() {
     QCOMPARE(w->LbObjet()->listIndex(), -1);
     QTest::keyClick(w->LbObjet(), Qt::Key_Down);
     QCOMPARE(w->LbObjet()->listIndex(), 0);
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("seul"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("seul"));
     QVERIFY(w->BtCopier()->isEnabled());
 }
 

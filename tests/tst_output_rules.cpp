@@ -16,6 +16,8 @@ private slots:
     void captionDecidesTheMode();
     void cobolColumns_data();
     void cobolColumns();
+    void cobolColumnsAsPasted_data();
+    void cobolColumnsAsPasted();
     void cobolSummaryInFrench();
 };
 
@@ -105,6 +107,16 @@ void OutputRules::captionDecidesTheMode() {
 }
 
 // Each fault as "p<line>:<last column>" or "i<line>:<column now>".
+static QStringList faultWords(const QList<output::CobolColumnFault>& faults) {
+    QStringList words;
+    for (const output::CobolColumnFault& f : faults)
+        words.append(QStringLiteral("%1%2:%3")
+                         .arg(f.kind == output::CobolColumnFault::Kind::PastLastColumn ? 'p' : 'i')
+                         .arg(f.line)
+                         .arg(f.column));
+    return words;
+}
+
 void OutputRules::cobolColumns_data() {
     QTest::addColumn<QString>("shaped");
     QTest::addColumn<int>("head");
@@ -132,13 +144,33 @@ void OutputRules::cobolColumns() {
     QFETCH(QString, shaped);
     QFETCH(int, head);
     QFETCH(QStringList, faults);
-    QStringList found;
-    for (const output::CobolColumnFault& f : output::cobolColumnFaults(shaped, head))
-        found.append(QStringLiteral("%1%2:%3")
-                         .arg(f.kind == output::CobolColumnFault::Kind::PastLastColumn ? 'p' : 'i')
-                         .arg(f.line)
-                         .arg(f.column));
-    QCOMPARE(found, faults);
+    QCOMPARE(faultWords(output::cobolColumnFaults(shaped, head)), faults);
+    // With no placeholder in it, the text as pasted is the text itself.
+    QCOMPARE(faultWords(output::cobolColumnFaultsAsPasted(shaped, head)), faults);
+}
+
+// The line-by-line reading of the text to paste against the whole plain copy made first.
+void OutputRules::cobolColumnsAsPasted_data() {
+    QTest::addColumn<QString>("toPaste");
+    QTest::addColumn<int>("head");
+    const QString seventyTwo = QString(7, ' ') + QString(65, 'X');
+    QTest::newRow("a tag past column 72 goes") << seventyTwo + "<Recup />\rB" << 0;
+    QTest::newRow("letter case") << seventyTwo + "Y<rEcUp />Z\r\nB" << 0;
+    QTest::newRow("what remains passes 72") << seventyTwo + "<Recup />YY" << 0;
+    QTest::newRow("a tag before the indicator") << "      <Recup />000100*COMMENT\r      000200-X" << 6;
+    QTest::newRow("a tag in the sequence area") << ")   0001<Recup />00/PAGE" << 4;
+    QTest::newRow("not a tag") << seventyTwo + "<Recup/>" << 0;
+    QTest::newRow("tabs after a tag") << "<Recup />" + QString(8, '\t') + "123456789" << 0;
+    QTest::newRow("a long line with tags")
+        << QString(200, 'A') + "<Recup />" + QString(10, 'B') + "\r" + seventyTwo + "<RECUP />" << 2;
+}
+
+void OutputRules::cobolColumnsAsPasted() {
+    QFETCH(QString, toPaste);
+    QFETCH(int, head);
+    const QString pasted = output::clipboardTextFor(toPaste, output::LineEnding::LF, false, QString());
+    QCOMPARE(faultWords(output::cobolColumnFaultsAsPasted(toPaste, head)),
+             faultWords(output::cobolColumnFaults(pasted, head)));
 }
 
 void OutputRules::cobolSummaryInFrench() {

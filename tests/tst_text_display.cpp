@@ -37,6 +37,8 @@ private slots:
     void zoomingOutLeavesNoStrayScrollBar();
     void showingAgainKeepsTheView();
     void noticeStandsUnderTheText();
+    void longLinesAreCutWithAMark_data();
+    void longLinesAreCutWithAMark();
 
 private:
     QWidget* window = nullptr;
@@ -142,6 +144,18 @@ void TextDisplayTest::hyphensJoinWordsOnRequest() {
     QCOMPARE(wordAt(26), QStringLiteral("3000-PARAGRAPHE"));
     display->setHyphenInWords(false);
     QCOMPARE(wordAt(26), QStringLiteral("3000"));
+    // A released text takes its document along; the words, the tabs and UTF-8 stay as they were set.
+    display->setHyphenInWords(true);
+    const QString text = QStringLiteral("       MOVE WS-TOTAL TO 3000-PARAGRAPHE\r\tX é€ Y");
+    display->showText(text);
+    const QPoint afterTab = display->columnPoint(1, 1);
+    const QPoint afterAccents = display->columnPoint(1, 13); // "Y", past two characters of several bytes
+    display->releaseText();
+    QCOMPARE(display->text(), QString());
+    display->showText(text);
+    QCOMPARE(display->columnPoint(1, 1), afterTab);
+    QCOMPARE(display->columnPoint(1, 13), afterAccents);
+    QCOMPARE(wordAt(26), QStringLiteral("3000-PARAGRAPHE"));
 }
 
 void TextDisplayTest::keyboardMovesAndShiftSelects() {
@@ -330,6 +344,45 @@ void TextDisplayTest::noticeStandsUnderTheText() {
     display->setNotice(QString());
     QCOMPARE(display->notice(), QString());
     QCOMPARE(display->viewport()->height(), fullHeight);
+}
+
+void TextDisplayTest::longLinesAreCutWithAMark_data() {
+    constexpr qsizetype bound = ui::TextDisplay::kShownLineBound;
+    const QString mark = QStringLiteral("…");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("cut");
+    QTest::newRow("at the bound, whole") << QString(bound, 'A') + "\r\nB" << QString(bound, 'A') + "\nB" << 0;
+    QTest::newRow("far past it") << QString(3 * bound, 'A') + "\rB" << QString(bound, 'A') + mark + "\nB"
+                                 << 1;
+    // One character past the bound leaves too few bytes for the mark: the shown part gives some back.
+    QTest::newRow("one ASCII character past")
+        << QString(bound + 1, 'A') << QString(bound - 2, 'A') + mark << 1;
+    QTest::newRow("one accent past") << QString(bound + 1, QChar(0xe9))
+                                     << QString(bound - 1, QChar(0xe9)) + mark << 1;
+    QTest::newRow("euro signs, never split")
+        << QString(bound + 5, QChar(0x20ac)) << QString(bound, QChar(0x20ac)) + mark << 1;
+    QTest::newRow("two lines cut, the one between kept")
+        << QString(bound + 9, 'A') + "\rshort\r" + QString(bound + 9, 'B')
+        << QString(bound, 'A') + mark + "\nshort\n" + QString(bound, 'B') + mark << 2;
+}
+
+// The display's own bound on a line; the caller's notice stays beside its own line about the cut.
+void TextDisplayTest::longLinesAreCutWithAMark() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(int, cut);
+    display->setNotice(QStringLiteral("1 ligne dépasse la colonne 72"));
+    display->showText(text);
+    QCOMPARE(display->text(), shown);
+    QCOMPARE(display->cutLineCount(), cut);
+    const QString notice = display->notice();
+    QVERIFY(notice.startsWith(QStringLiteral("1 ligne dépasse la colonne 72")));
+    QCOMPARE(notice.contains(QStringLiteral("coupée")), cut > 0);
+    display->showUtf8(text.toUtf8()); // the same from bytes
+    QCOMPARE(display->text(), shown);
+    display->showText(u"court");
+    QCOMPARE(display->notice(), QStringLiteral("1 ligne dépasse la colonne 72"));
 }
 
 void TextDisplayTest::zoomKeysAndWheel() {

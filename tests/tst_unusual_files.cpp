@@ -72,20 +72,20 @@ void UnusualFiles::templateOverTheLimitIsAnUnreadableEntry() {
     auto w = s.open();
     w->ChPrefCar()->setText("*> ");
     w->LbObjet()->setListIndex(1);
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("bon"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("bon"));
     QVERIFY(w->windowTitle().endsWith(" : Bon"));
 
     w->LbObjet()->setListIndex(0); // the huge entry
     QCOMPARE(w->LbObjet()->rowFileName(0), QStringLiteral("F005-Creux.txt"));
     QCOMPARE(w->windowTitle(), QString::fromUtf8(app::kLongVersion));
-    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QVERIFY(QString::fromUtf8(w->pTEXTEACOLLER).isEmpty());
     QCOMPARE(w->ChDisplay()->text(), QStringLiteral("Non lu : ce gabarit dépasse 32 Mio."));
     QVERIFY(!w->BtCopier()->isEnabled());
     w->BtPrefCar()->setChecked(true); // a reshape reads it again
-    QVERIFY(w->pTEXTEACOLLER.isEmpty());
+    QVERIFY(QString::fromUtf8(w->pTEXTEACOLLER).isEmpty());
     QVERIFY(!w->BtCopier()->isEnabled());
     w->LbObjet()->setListIndex(1);
-    QCOMPARE(w->pTEXTEACOLLER, QStringLiteral("*> bon"));
+    QCOMPARE(QString::fromUtf8(w->pTEXTEACOLLER), QStringLiteral("*> bon"));
     QVERIFY(w->BtCopier()->isEnabled());
     QVERIFY(s.messages.isEmpty());
     w->close();

@@ -30,6 +30,7 @@
 #include "platform/ConfigFolder.h"
 #include "platform/FolderEntries.h"
 #include "platform/Launcher.h"
+#include "platform/Memory.h"
 #include "platform/MessageBox.h"
 #include "platform/OptionKey.h"
 #include "platform/TextFiles.h"
@@ -331,39 +332,59 @@ bool WColler::mLectureGabarit(const QString& name) {
     setWindowTitle(longVersionText());
     const store::Library lib = library();
     const QString head = shapingHead();
-    const store::TemplateRead read = lib.read(pCategorie, pLangage, name, head);
+    // The same template reshaped keeps the lines and columns in sight; another one starts at the top-left.
+    const QString shown = platform::childPath(lib.languagePath(pCategorie, pLangage), name);
+    const bool sameTemplate = shown == shownTemplate_;
+    const ui::TextDisplay::ViewPlace place = ChDisplay()->viewPlace();
+    // The former text goes before the new one is read: a large template is never held twice.
+    const bool formerWasLarge = pTEXTEACOLLER.size() >= kGiveBackAfterBytes;
+    pTEXTEACOLLER = QByteArray();
+    if (formerWasLarge) {
+        ChDisplay()->releaseText();
+        platform::returnFreedMemory();
+    } else {
+        ChDisplay()->clear();
+    }
+    store::TemplateRead read = lib.read(pCategorie, pLangage, name, head);
     if (!read.ok()) {
         if (read.failure == store::ReadFailure::NoLanguageFolder)
             platform::showMessage(this, QStringLiteral("Gabarit non trouvé !"));
         // Nothing of an earlier template may stay ready to paste: the display says why instead.
-        pTEXTEACOLLER.clear();
         ChDisplay()->showText(store::readFailureText(read.failure));
         ChDisplay()->setNotice(QString());
         shownTemplate_.clear();
         BtCopier()->setEnabled(false);
         return false;
     }
-    pTEXTEACOLLER = read.text.toPaste;
-    // The same template reshaped keeps the lines and columns in sight; another one starts at the top-left.
-    const QString shown = platform::childPath(lib.languagePath(pCategorie, pLangage), name);
-    if (shown == shownTemplate_)
-        ChDisplay()->showTextKeepingView(library::withRecupShown(read.text.shaped));
-    else
-        ChDisplay()->showText(library::withRecupShown(read.text.shaped));
-    shownTemplate_ = shown;
+    // The file's bytes are gone: their memory is reused by the conversion below only once given back.
+    const bool large = read.text.toPaste.size() >= kGiveBackAfterBytes; // characters: at least as many bytes
+    if (large)
+        platform::returnFreedMemory();
     showColumnFaults(read.text.toPaste, head.size());
+    // One form at a time: UTF-8 for the copy, then the decoded text goes. A head holding "<User>" is the one
+    // case where the display (the head as typed) and the copy (filled) differ.
+    const bool shownDiffers = read.text.shaped.constData() != read.text.toPaste.constData();
+    pTEXTEACOLLER = read.text.toPaste.toUtf8();
+    pTEXTEACOLLER.squeeze();
+    read.text.toPaste = QString();
+    QByteArray display = shownDiffers ? read.text.shaped.toUtf8() : pTEXTEACOLLER;
+    read.text.shaped = QString();
+    ChDisplay()->showUtf8(library::withRecupShownUtf8(std::move(display)), sameTemplate ? &place : nullptr);
+    shownTemplate_ = shown;
+    // The buffers of a large template's reading go back to the system (small ones are quicker to reuse).
+    if (large)
+        platform::returnFreedMemory();
     setWindowTitle(library::windowTitleAfterReading(longVersionText(), name));
     return true;
 }
 
 // In a COBOL category, what the compiler would read otherwise than the template says is counted in sight.
-void WColler::showColumnFaults(const QString& shaped, qsizetype headLength) {
+void WColler::showColumnFaults(const QString& toPaste, qsizetype headLength) {
     if (!library::wantsCobolRuler(pCategorie)) {
         ChDisplay()->setNotice(QString());
         return;
     }
-    const QString pasted = output::clipboardTextFor(shaped, output::LineEnding::LF, false, QString());
-    ChDisplay()->setNotice(output::cobolFaultSummary(output::cobolColumnFaults(pasted, headLength)));
+    ChDisplay()->setNotice(output::cobolFaultSummary(output::cobolColumnFaultsAsPasted(toPaste, headLength)));
 }
 
 QString WColler::shapingHead() const {
@@ -416,7 +437,8 @@ void WColler::copyToClipboard(bool merge) {
     // placeholders are removed, as for an empty clipboard.
     constexpr int kFormerTextTimeoutMs = 2000;
     const QString former = merge ? platform::clipboardTextWithin(kFormerTextTimeoutMs).text : QString();
-    platform::setClipboardText(output::clipboardTextFor(pTEXTEACOLLER, lineEnding_, merge, former));
+    platform::setClipboardText(
+        output::clipboardTextFor(QString::fromUtf8(pTEXTEACOLLER), lineEnding_, merge, former));
 }
 
 // Ctrl+C and Edition > Copier with the object list focused: the chosen object, as the copy button does.

@@ -33,7 +33,9 @@ public:
     QString pCategorie;
     QString pLangage;
     bool pTopParamOK = false;
-    QString pTEXTEACOLLER;
+    // The text to copy, held once, in UTF-8 (half a QString's size): shaped, "<User>" filled, CR line
+    // breaks, "<Recup />" still in place.
+    QByteArray pTEXTEACOLLER;
     QString pInitCat;
     QString pInitLang;
     QString pInitCar;
@@ -109,8 +111,13 @@ private:
     void readWindowState();
     void writeWindowState() const;
     void showCategoryLook(bool cobol);
-    void showColumnFaults(const QString& shaped, qsizetype headLength);
+    void showColumnFaults(const QString& toPaste, qsizetype headLength);
     void copyFromObjectList();
+
+    // From this size of text to copy on, the buffers of its reading and the former text, once freed, are
+    // given back to the system (smaller ones are quicker to reuse: a keystroke on 1 MB would cost twice as
+    // much).
+    static constexpr qsizetype kGiveBackAfterBytes = 4 * 1024 * 1024;
 
     // The chosen indentation level and line ending, kept as the button groups report them.
     int indentLevel_ = 0;

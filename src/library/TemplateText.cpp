@@ -93,6 +93,35 @@ inline bool eightPlainAsciiBytes(const unsigned char* at) {
 
 } // namespace
 
+QByteArray withRecupShownUtf8(QByteArray utf8) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.constData());
+    const auto* const end = begin + utf8.size();
+    QByteArray out;
+    const unsigned char* copied = begin;
+    for (const unsigned char* at = begin; at < end; ++at) {
+        if (*at != '<')
+            continue;
+        for (const Placeholder& p : kPlaceholders) {
+            if (p.when != FilledWhen::Copying)
+                continue;
+            const qsizetype matched = tagAt<true>(p.tag, at, end);
+            if (matched == 0)
+                continue;
+            if (out.isNull())
+                out.reserve(utf8.size());
+            out.append(reinterpret_cast<const char*>(copied), at - copied);
+            out.append(p.shownAs.data(), qsizetype(p.shownAs.size()));
+            copied = at + matched;
+            at = copied - 1;
+            break;
+        }
+    }
+    if (out.isNull())
+        return utf8;
+    out.append(reinterpret_cast<const char*>(copied), end - copied);
+    return out;
+}
+
 namespace {
 
 // Decodes, brings line breaks to CR, fills the placeholders filled at reading and, with a non-empty head,

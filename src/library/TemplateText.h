@@ -12,6 +12,8 @@ QString fillUser(QString text);
 
 // What the display shows of a shaped text: each placeholder filled at copy time shown as its `shownAs`.
 QString withRecupShown(QString text);
+// The same on UTF-8 bytes; the bytes come back untouched (shared, no copy) when they hold no such tag.
+QByteArray withRecupShownUtf8(QByteArray utf8);
 
 // Decoded, line breaks brought to single CRs (the window's convention), the placeholders filled at reading
 // filled: the text handed to the shaping. The same pass as shapedTemplateText() with no head; the fuzz

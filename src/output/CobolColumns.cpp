@@ -1,6 +1,10 @@
 #include "output/CobolColumns.h"
 
+#include <algorithm>
+
 #include <QStringList>
+
+#include "library/Placeholders.h"
 
 namespace output {
 
@@ -24,8 +28,10 @@ int lastColumn(QStringView line) {
     return column;
 }
 
-void checkLine(QStringView line, int number, qsizetype headLength, QList<CobolColumnFault>& faults) {
-    const int last = lastColumn(line);
+// `line` is the line, or at least its first headLength + kCobolIndicatorColumn characters; `last` is the
+// column of the whole line's last character.
+void checkLine(QStringView line, int last, int number, qsizetype headLength,
+               QList<CobolColumnFault>& faults) {
     if (last > kCobolLastColumn)
         faults.append({CobolColumnFault::Kind::PastLastColumn, number, last, QChar()});
     if (headLength <= 0 || line.size() < headLength)
@@ -40,6 +46,37 @@ void checkLine(QStringView line, int number, qsizetype headLength, QList<CobolCo
     }
 }
 
+// The length of the placeholder filled at copy time that `text` begins with (any letter case), or 0.
+qsizetype copyTagAt(QStringView text) {
+    for (const library::Placeholder& p : library::kPlaceholders)
+        if (p.when == library::FilledWhen::Copying &&
+            text.startsWith(library::latin1(p.tag), Qt::CaseInsensitive))
+            return qsizetype(p.tag.size());
+    return 0;
+}
+
+// checkLine() on a line as the plain copy pastes it (the placeholders filled at copy time removed): its
+// last column counted past the tags, and only its start built without them.
+void checkPastedLine(QStringView line, int number, qsizetype headLength, QList<CobolColumnFault>& faults) {
+    const qsizetype startLength = std::max<qsizetype>(0, headLength) + kCobolIndicatorColumn;
+    QString start;
+    int column = 0;
+    for (qsizetype i = 0; i < line.size();) {
+        if (const qsizetype tag = line.at(i) == u'<' ? copyTagAt(line.mid(i)) : 0) {
+            i += tag;
+            continue;
+        }
+        const QChar c = line.at(i++);
+        if (start.size() < startLength)
+            start += c;
+        if (c == u'\t')
+            column = (column / kCompilerTabStop + 1) * kCompilerTabStop;
+        else if (!c.isLowSurrogate())
+            ++column;
+    }
+    checkLine(start, column, number, headLength, faults);
+}
+
 } // namespace
 
 QList<CobolColumnFault> cobolColumnFaults(QStringView shaped, qsizetype headLength) {
@@ -49,8 +86,28 @@ QList<CobolColumnFault> cobolColumnFaults(QStringView shaped, qsizetype headLeng
     for (qsizetype i = 0; i <= shaped.size(); ++i) {
         if (i < shaped.size() && shaped.at(i) != u'\r' && shaped.at(i) != u'\n')
             continue;
-        checkLine(shaped.mid(start, i - start), number++, headLength, faults);
+        const QStringView line = shaped.mid(start, i - start);
+        checkLine(line, lastColumn(line), number++, headLength, faults);
         if (i + 1 < shaped.size() && shaped.at(i) == u'\r' && shaped.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    return faults;
+}
+
+QList<CobolColumnFault> cobolColumnFaultsAsPasted(QStringView toPaste, qsizetype headLength) {
+    QList<CobolColumnFault> faults;
+    int number = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= toPaste.size(); ++i) {
+        if (i < toPaste.size() && toPaste.at(i) != u'\r' && toPaste.at(i) != u'\n')
+            continue;
+        const QStringView line = toPaste.mid(start, i - start);
+        if (line.contains(u'<'))
+            checkPastedLine(line, number++, headLength, faults);
+        else
+            checkLine(line, lastColumn(line), number++, headLength, faults);
+        if (i + 1 < toPaste.size() && toPaste.at(i) == u'\r' && toPaste.at(i + 1) == u'\n')
             ++i;
         start = i + 1;
     }

@@ -25,6 +25,9 @@ struct CobolColumnFault {
 // characters, a tab advancing to the next stop of 8 as the compiler counts it. A template line whose
 // column 7 holds an indicator ("*", "/", "-", "D" in any case) is reported when the head moved it.
 QList<CobolColumnFault> cobolColumnFaults(QStringView shaped, qsizetype headLength);
+// The same faults for the text to paste as the plain copy gives it (clipboardTextFor with no merge: the
+// placeholders filled at copy time removed), line by line, without a copy of the whole text.
+QList<CobolColumnFault> cobolColumnFaultsAsPasted(QStringView toPaste, qsizetype headLength);
 
 // The count of each kind, in French, for the window: empty when there is none.
 QString cobolFaultSummary(const QList<CobolColumnFault>& faults);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <string_view>
 
 namespace ui {
 
@@ -15,23 +16,43 @@ namespace {
 const QColor kPastEdgeTint(255, 226, 222);
 const QColor kEdgeGuide(214, 120, 110);
 
-// UTF-8 with every CR LF and lone CR turned into LF, in one pass.
-QByteArray utf8WithLfBreaks(QStringView text) {
-    QByteArray bytes = text.toUtf8();
+// The bytes Scintilla is given: every CR LF and lone CR turned into LF, and every line longer than
+// TextDisplay::kShownLineBound characters cut after them with "…" in place of the rest, in one pass over
+// `bytes` (in place: the result is never longer). Gives the number of lines cut.
+int shownBytes(QByteArray& bytes) {
+    constexpr std::string_view kCutMark = "\xe2\x80\xa6"; // "…"
     char* out = bytes.data();
     const char* in = out;
     const char* const end = in + bytes.size();
+    int cut = 0;
     while (in < end) {
-        char c = *in++;
-        if (c == '\r') {
-            c = '\n';
-            if (in < end && *in == '\n')
-                ++in;
+        // One line: copied while it is within the bound (a character is counted at its first byte).
+        qsizetype characters = 0;
+        while (in < end && *in != '\r' && *in != '\n') {
+            if ((static_cast<unsigned char>(*in) & 0xC0) != 0x80 &&
+                ++characters > TextDisplay::kShownLineBound)
+                break;
+            *out++ = *in++;
         }
-        *out++ = c;
+        if (in < end && *in != '\r' && *in != '\n') {
+            ++cut;
+            while (in < end && *in != '\r' && *in != '\n')
+                ++in;
+            // Room for the mark: the shown part gives back its last characters when the rest was shorter.
+            while (in - out < qsizetype(kCutMark.size()))
+                do
+                    --out;
+                while ((static_cast<unsigned char>(*out) & 0xC0) == 0x80);
+            out = std::copy(kCutMark.begin(), kCutMark.end(), out);
+        }
+        if (in == end)
+            break;
+        if (*in++ == '\r' && in < end && *in == '\n')
+            ++in;
+        *out++ = '\n';
     }
     bytes.truncate(out - bytes.data());
-    return bytes;
+    return cut;
 }
 
 bool isNavigationKey(int key) {
@@ -53,8 +74,7 @@ bool isNavigationKey(int key) {
 
 TextDisplay::TextDisplay(Lines lines, QWidget* parent)
     : QsciScintillaBase(parent) {
-    send(SCI_SETEOLMODE, SC_EOL_LF);
-    send(SCI_SETUNDOCOLLECTION, 0);
+    useFreshDocument();
     send(SCI_USEPOPUP, SC_POPUP_NEVER);
     if (lines == Lines::Wrapped) {
         send(SCI_SETWRAPMODE, SC_WRAP_WORD);
@@ -104,33 +124,76 @@ void TextDisplay::setEdgeColumn(int column) {
 }
 
 void TextDisplay::showText(QStringView text) {
-    const QByteArray bytes = utf8WithLfBreaks(text);
-    send(SCI_SETREADONLY, 0);
-    send(SCI_CLEARALL);
-    if (send(SCI_GETWRAPMODE) == SC_WRAP_NONE)
-        send(SCI_SETSCROLLWIDTH, 1);
-    send(SCI_ALLOCATE, bytes.size() + 1); // one allocation for the whole text
-    SendScintilla(SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
-    send(SCI_SETREADONLY, 1);
-    send(SCI_GOTOPOS, 0);
-    send(SCI_SETXOFFSET, 0);
-    announceColumns();
+    showUtf8(text.toUtf8());
 }
 
 void TextDisplay::showTextKeepingView(QStringView text) {
-    const long firstLine = send(SCI_GETFIRSTVISIBLELINE);
-    const long xOffset = send(SCI_GETXOFFSET);
-    const long scrollWidth = send(SCI_GETSCROLLWIDTH);
-    showText(text);
+    const ViewPlace place = viewPlace();
+    showUtf8(text.toUtf8(), &place);
+}
+
+TextDisplay::ViewPlace TextDisplay::viewPlace() const {
+    return {send(SCI_GETFIRSTVISIBLELINE), send(SCI_GETXOFFSET), send(SCI_GETSCROLLWIDTH)};
+}
+
+void TextDisplay::showUtf8(QByteArray text, const ViewPlace* keep) {
+    const int cut = shownBytes(text);
+    send(SCI_SETREADONLY, 0);
+    send(SCI_CLEARALL);
+    const bool unwrapped = send(SCI_GETWRAPMODE) == SC_WRAP_NONE;
+    if (unwrapped)
+        send(SCI_SETSCROLLWIDTH, 1);
+    send(SCI_ALLOCATE, text.size() + 1); // one allocation for the whole text
+    SendScintilla(SCI_APPENDTEXT, uintptr_t(text.size()), text.constData());
+    text = QByteArray(); // Scintilla has its own copy
+    send(SCI_SETREADONLY, 1);
+    if (keep) {
+        if (unwrapped)
+            send(SCI_SETSCROLLWIDTH, keep->scrollWidth); // so that the offset is still within the range
+        send(SCI_SETEMPTYSELECTION, send(SCI_POSITIONFROMLINE, keep->firstLine));
+        send(SCI_SETFIRSTVISIBLELINE, keep->firstLine);
+        send(SCI_SETXOFFSET, keep->xOffset);
+    } else {
+        send(SCI_GOTOPOS, 0);
+        send(SCI_SETXOFFSET, 0);
+    }
+    if (cut != cutLines_) {
+        cutLines_ = cut;
+        showNotice();
+    }
+    announceColumns();
+}
+
+// A document without style bytes: the view is drawn in one style, and a style byte per text byte would
+// double what a large template costs in memory. What Scintilla keeps in the document rather than the view
+// (code page, tab width, line ending, undo, word characters, read-only) is set on it again.
+void TextDisplay::useFreshDocument() {
+    const long codePage = send(SCI_GETCODEPAGE);
+    const long tabWidth = send(SCI_GETTABWIDTH);
+    const long document = send(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
+    send(SCI_SETDOCPOINTER, 0, document);   // the former document goes with its last holder
+    send(SCI_RELEASEDOCUMENT, 0, document); // the view holds it now
+    send(SCI_SETCODEPAGE, codePage);
+    send(SCI_SETTABWIDTH, tabWidth);
+    send(SCI_SETEOLMODE, SC_EOL_LF);
+    send(SCI_SETUNDOCOLLECTION, 0);
+    setHyphenInWords(hyphenInWords_);
+    send(SCI_SETREADONLY, 1);
+}
+
+void TextDisplay::releaseText() {
+    useFreshDocument();
     if (send(SCI_GETWRAPMODE) == SC_WRAP_NONE)
-        send(SCI_SETSCROLLWIDTH, scrollWidth); // so that the offset is still within the range
-    send(SCI_SETEMPTYSELECTION, send(SCI_POSITIONFROMLINE, firstLine));
-    send(SCI_SETFIRSTVISIBLELINE, firstLine);
-    send(SCI_SETXOFFSET, xOffset);
+        send(SCI_SETSCROLLWIDTH, 1);
+    if (cutLines_ != 0) {
+        cutLines_ = 0;
+        showNotice();
+    }
     announceColumns();
 }
 
 void TextDisplay::setHyphenInWords(bool inWords) {
+    hyphenInWords_ = inWords;
     // Scintilla's default set, letters and digits and "_" (characters past ASCII follow their Unicode class).
     static const QByteArray plainWord("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
     static const QByteArray cobolWord = plainWord + '-';
@@ -138,6 +201,23 @@ void TextDisplay::setHyphenInWords(bool inWords) {
 }
 
 void TextDisplay::setNotice(const QString& text) {
+    callerNotice_ = text;
+    showNotice();
+}
+
+void TextDisplay::showNotice() {
+    QString text = callerNotice_;
+    if (cutLines_ > 0) {
+        if (!text.isEmpty())
+            text += u'\n';
+        text +=
+            cutLines_ == 1
+                ? QStringLiteral(
+                      "Une ligne trop longue est coupée à l'affichage (…) ; la copie la garde entière.")
+                : QStringLiteral("%1 lignes trop longues sont coupées à l'affichage (…) ; la copie les garde "
+                                 "entières.")
+                      .arg(cutLines_);
+    }
     if (!notice_) {
         if (text.isEmpty())
             return;

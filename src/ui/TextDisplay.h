@@ -13,10 +13,21 @@ namespace ui {
 // tabs to stops every 8 columns (selection and copy follow the drawing), and gives word and line
 // selection, keyboard navigation, drag-scrolling, the X11 primary selection and accessibility.
 // Lines end at CR, LF or CR LF; the text comes back with LF line breaks, as text areas give it.
+// A line longer than kShownLineBound characters is shown cut after that many, with "…" where it was cut
+// and a line in the notice strip saying so: laying out one line of millions of characters freezes the
+// view for seconds at every change. Only the display is cut; what the caller keeps to copy is its own.
 class TextDisplay : public QsciScintillaBase {
     Q_OBJECT
 public:
     enum class Lines { Unwrapped, Wrapped };
+    static constexpr qsizetype kShownLineBound = 10000; // characters (code points) of one line
+
+    // Where the view stands: kept across a new text of the same template.
+    struct ViewPlace {
+        long firstLine = 0;
+        long xOffset = 0;
+        long scrollWidth = 1;
+    };
     explicit TextDisplay(Lines lines = Lines::Unwrapped, QWidget* parent = nullptr);
 
     // Replaces the text, shown from its start with nothing selected.
@@ -24,7 +35,14 @@ public:
     // Replaces the text and keeps the first visible line and the sideways offset: the same template
     // shaped again stays where the user scrolled it.
     void showTextKeepingView(QStringView text);
+    // The same from UTF-8 bytes (line breaks CR, LF or CR LF), taken over without a copy when unshared;
+    // with `keep`, the view stays where it stood.
+    void showUtf8(QByteArray text, const ViewPlace* keep = nullptr);
+    ViewPlace viewPlace() const;
     void clear() { showText({}); }
+    // Empties the view and gives its memory back: Scintilla keeps the capacity of a cleared text, so a
+    // large one stays resident until the document itself goes. The view's settings stay.
+    void releaseText();
     QString text() const;
     bool isReadOnly() const { return true; }
     int lineCount() const;
@@ -42,6 +60,8 @@ public:
     // A line of warning in a strip under the text, inside the frame; empty hides it.
     void setNotice(const QString& text);
     QString notice() const;
+    // How many lines of the text shown are cut (kShownLineBound).
+    int cutLineCount() const { return cutLines_; }
     // The face the text is drawn in, at zoom 0.
     void setTextFont(const QFont& font);
     // Zoom steps as Ctrl + wheel and Ctrl + plus / minus / 0 change them (one step is one point).
@@ -80,11 +100,16 @@ private:
     }
 
     void placeNotice();
+    void showNotice();
+    void useFreshDocument();
 
     QFont textFont_;
     QLabel* notice_ = nullptr;
     int wheelDelta_ = 0;
     int edgeColumn_ = 0;
+    int cutLines_ = 0;
+    bool hyphenInWords_ = false;
+    QString callerNotice_;
     ColumnPlacement lastPlacement_;
 };
 
