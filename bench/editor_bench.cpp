@@ -17,26 +17,12 @@
 #include "app/WColler.h"
 #include "editor/EditorWindow.h"
 #include "editor/TemplateEditor.h"
+#include "GeneratedTemplate.h"
 #include "platform/AppFolder.h"
 #include "store/Library.h"
 #include "ui/Controls.h"
 
 namespace {
-
-QByteArray generatedTemplate(qsizetype size) {
-    const QByteArray lines[] = {
-        "           MOVE WS-MONTANT TO WS-MONTANT-ED                     \r\n",
-        "      * Cr\xe9\xe9 par <User> : total en \x80                             \r\n",
-        "           DISPLAY 'R\xe9sultat : ' <Recup />                          \r\n",
-        "       2000-TRAITEMENT.\r\n",
-        "\r\n",
-    };
-    QByteArray bytes;
-    bytes.reserve(size + 100);
-    for (int i = 0; bytes.size() < size; ++i)
-        bytes += lines[i % 5];
-    return bytes;
-}
 
 void write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "app/WColler.h"
+#include "GeneratedTemplate.h"
 #include "platform/AppFolder.h"
 #include "ui/Controls.h"
 #include "ui/TextDisplay.h"
@@ -23,26 +24,6 @@
 namespace {
 
 constexpr qsizetype kMiB = 1024 * 1024;
-
-// Windows-1252 with CR LF, COBOL-like lines with accents, euro signs and both placeholders; or the same
-// bytes with no line break at all.
-QByteArray generatedTemplate(qsizetype size, bool oneLine) {
-    const QByteArray lines[] = {
-        "           MOVE WS-MONTANT TO WS-MONTANT-ED                     \r\n",
-        "      * Cr\xe9\xe9 par <User> : total en \x80                             \r\n",
-        "           DISPLAY 'R\xe9sultat : ' <Recup />                          \r\n",
-        "       2000-TRAITEMENT.\r\n",
-        "\r\n",
-    };
-    QByteArray out;
-    out.reserve(size + 80);
-    for (int i = 0; out.size() < size; ++i)
-        out += lines[i % 5];
-    out.truncate(size);
-    if (oneLine)
-        out.replace("\r\n", "  ");
-    return out;
-}
 
 // VmRSS or VmHWM of this process, in bytes.
 qint64 statusBytes(const char* field) {

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "app/WColler.h"
+#include "GeneratedTemplate.h"
 #include "library/TemplateText.h"
 #include "library/Windows1252.h"
 #include "output/CopyTransform.h"
@@ -28,23 +29,6 @@
 #include "ui/WPPapier.h"
 
 namespace {
-
-// Windows-1252 with CR LF, COBOL-like lines with accents, euro signs and both placeholders.
-QByteArray generatedTemplate(qsizetype size) {
-    const QByteArray lines[] = {
-        "           MOVE WS-MONTANT TO WS-MONTANT-ED                     \r\n",
-        "      * Cr\xe9\xe9 par <User> : total en \x80                             \r\n",
-        "           DISPLAY 'R\xe9sultat : ' <Recup />                          \r\n",
-        "       2000-TRAITEMENT.\r\n",
-        "\r\n",
-    };
-    QByteArray out;
-    out.reserve(size + 80);
-    for (int i = 0; out.size() < size; ++i)
-        out += lines[i % 5];
-    out.truncate(size);
-    return out;
-}
 
 struct Fixture {
     QTemporaryDir dir;
