@@ -98,6 +98,10 @@ private slots:
         qputenv("HOME", home.toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", home.toLocal8Bit());
         qputenv("GIT_CONFIG_NOSYSTEM", "1");
+        // The users are the clones' own: nothing from the environment running the tests.
+        for (const char* variable : {"GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME",
+                                     "GIT_COMMITTER_EMAIL", "GIT_DIR", "GIT_WORK_TREE", "EMAIL"})
+            qunsetenv(variable);
         git(home, {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("init.defaultBranch"),
                    QStringLiteral("main")});
     }

@@ -152,6 +152,7 @@ fi
 # The same library kept in git: a save with Ctrl+S is one commit of that template, in the user's name, and
 # the work tree holds nothing uncommitted afterwards.
 export GIT_CONFIG_NOSYSTEM=1 HOME="$work/home"
+unset GIT_AUTHOR_NAME GIT_AUTHOR_EMAIL GIT_COMMITTER_NAME GIT_COMMITTER_EMAIL GIT_DIR GIT_WORK_TREE EMAIL
 mkdir -p "$HOME"
 library="$app/Gabarit"
 git -C "$library" init -q && git -C "$library" config user.name "Alice Martin" &&
