@@ -294,7 +294,7 @@ GitOutcome GitLibrary::commitPaths(const QStringList& paths, const QString& mess
     if (!refused.ok())
         return refused;
     // A path neither on disk nor known to git (a file made and removed between two commits, an empty
-    // folder) would fail the whole commit as a pathspec that matches nothing: it has nothing to record.
+    // folder) has nothing to record, and git would refuse the whole commit for a path matching no file.
     QStringList present;
     for (const QString& path : paths) {
         const QFileInfo onDisk(QDir(folder_).filePath(path));
