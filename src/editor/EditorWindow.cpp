@@ -23,8 +23,8 @@
 #include <utility>
 
 #include "editor/ConflictBar.h"
-#include "editor/FileCommand.h"
 #include "editor/FindDialog.h"
+#include "editor/LibraryCommands.h"
 #include "editor/LibraryHistory.h"
 #include "editor/LockBar.h"
 #include "editor/PreviewRow.h"
@@ -212,11 +212,29 @@ void EditorWindow::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Edition"));
     edit->setObjectName(QStringLiteral("EditionMenu"));
-    connect(addCommand(edit, QStringLiteral("MnAnnuler"), QStringLiteral("Annuler"), QKeySequence::Undo),
-            &QAction::triggered, this, &EditorWindow::undo);
-    connect(addCommand(edit, QStringLiteral("MnRetablir"), QStringLiteral("Rétablir"),
-                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)),
-            &QAction::triggered, this, &EditorWindow::redo);
+    // The library's changes, named: Ctrl+Z and Ctrl+Maj+Z reach them from the tree only, so that in the
+    // text they undo and redo typing (the text's own history) and never a change out of sight.
+    QAction* undoLibrary =
+        addCommand(edit, QStringLiteral("MnAnnuler"), QStringLiteral("Annuler"), QKeySequence::Undo);
+    QAction* redoLibrary = addCommand(edit, QStringLiteral("MnRetablir"), QStringLiteral("Rétablir"),
+                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    connect(undoLibrary, &QAction::triggered, this, &EditorWindow::undo);
+    connect(redoLibrary, &QAction::triggered, this, &EditorWindow::redo);
+    for (QAction* action : {undoLibrary, redoLibrary}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setEnabled(false);
+        tree_->addAction(action);
+    }
+    connect(undo_, &QUndoStack::canUndoChanged, undoLibrary, &QAction::setEnabled);
+    connect(undo_, &QUndoStack::canRedoChanged, redoLibrary, &QAction::setEnabled);
+    connect(undo_, &QUndoStack::undoTextChanged, undoLibrary, [undoLibrary](const QString& text) {
+        undoLibrary->setText(text.isEmpty() ? QStringLiteral("Annuler")
+                                            : QStringLiteral("Annuler « %1 »").arg(text));
+    });
+    connect(undo_, &QUndoStack::redoTextChanged, redoLibrary, [redoLibrary](const QString& text) {
+        redoLibrary->setText(text.isEmpty() ? QStringLiteral("Rétablir")
+                                            : QStringLiteral("Rétablir « %1 »").arg(text));
+    });
     edit->addSeparator();
     QMenu* placeholders = edit->addMenu(QStringLiteral("Insérer un repère"));
     placeholders->setObjectName(QStringLiteral("ReperesMenu"));
@@ -589,34 +607,7 @@ bool EditorWindow::writeAndRecord(const QByteArray& bytes, bool force) {
     editor_->markSaved();
     conflict_->hide();
     showTitle();
-    const QString message = QStringLiteral("Modifie %1").arg(nameInHistory(doc_.place));
-    history_->record({path}, message);
-    // A save is undone by writing the former bytes back, only while the file still holds the saved ones.
-    const LibraryTree::Place place = doc_.place;
-    const auto reopen = [this, place](bool) {
-        if (doc_.open && doc_.place == place) {
-            const Document was = doc_;
-            doc_ = Document();
-            openTemplate(place);
-            if (!doc_.open)
-                doc_ = was;
-        }
-    };
-    undo_->push(new FileCommand(
-        QStringLiteral("Enregistrer %1").arg(place.fileName),
-        [path, before, bytes] { return store::saveTemplateFile(path, bytes, before).error; },
-        [path, before, bytes] {
-            const store::WriteResult back = store::saveTemplateFile(path, before, bytes);
-            return back.changedOnDisk
-                       ? QStringLiteral("« %1 » a changé depuis : l'enregistrement n'est pas annulé.")
-                             .arg(QFileInfo(path).fileName())
-                       : back.error;
-        },
-        [this, reopen, path, message](bool undone) {
-            history_->record({path}, undone ? QStringLiteral("Annule « %1 »").arg(message) : message);
-            reopen(undone);
-        },
-        [this](const QString& error) { say(error); }, true));
+    undo_->push(new SaveCommand(doc_.place, path, before, bytes, *this));
     return true;
 }
 
@@ -719,31 +710,77 @@ void EditorWindow::setCobol(bool cobol) {
     }
 }
 
-// ---- Tree operations
+// ---- Tree operations: the store plans them from the folders on disk; the window asks and shows
 
-bool EditorWindow::change(const QString& text, const Recorded& recorded, const std::function<QString()>& redo,
-                          const std::function<QString()>& undo, const LibraryTree::Place& done,
-                          const LibraryTree::Place& undone) {
-    QString error = redo();
-    if (!error.isEmpty()) {
-        say(error);
-        refill(chosen());
+store::LibraryPlans EditorWindow::plans() const {
+    return store::LibraryPlans(*library_, [this](const QString& path) { return heldByOther(path); });
+}
+
+QString EditorWindow::heldByOther(const QString& templatePath) const {
+    // A library in git is edited in each user's own clone: nobody else's editor works in this folder.
+    if (history_->tracked())
+        return {};
+    const platform::LockState state = locks_->state(templatePath);
+    if (!state.holder || state.mine || state.stale)
+        return {};
+    const QString who =
+        state.holder->user.isEmpty() ? QStringLiteral("un autre utilisateur") : state.holder->user;
+    return state.holder->host.isEmpty() ? who : QStringLiteral("%1 (%2)").arg(who, state.holder->host);
+}
+
+bool EditorWindow::run(const store::Plan& plan) {
+    if (!plan.ok()) {
+        say(plan.refusal);
         return false;
     }
-    history_->record(recorded.paths, recorded.message);
-    refill(done);
+    if (plan.steps.isEmpty())
+        return true;
+    // Pushed, it is carried out; one that failed said so and left the stack at once.
+    const int failuresBefore = failures_;
+    undo_->push(new PlanCommand(plan, *this));
+    return failures_ == failuresBefore;
+}
+
+store::FileOperations& EditorWindow::files() {
+    return files_ ? *files_ : store::diskOperations();
+}
+
+LibraryHistory& EditorWindow::libraryHistory() {
+    return *history_;
+}
+
+void EditorWindow::failed(const QString& error) {
+    ++failures_;
+    say(error);
+}
+
+void EditorWindow::planCarriedOut(const QList<store::FileStep>& steps, const store::EntryPlace& place) {
+    for (const store::FileStep& step : steps)
+        if (step.kind == store::FileStep::Kind::Rename)
+            followRename(step.path, step.target);
+    refill(place);
     closeIfVanished();
-    // Undone and done again, the change is a commit each time: the history is never rewritten.
-    undo_->push(new FileCommand(
-        text, redo, undo,
-        [this, done, undone, recorded](bool undoneNow) {
-            history_->record(recorded.paths, undoneNow ? QStringLiteral("Annule « %1 »").arg(recorded.message)
-                                                       : recorded.message);
-            refill(undoneNow ? undone : done);
-            closeIfVanished();
-        },
-        [this](const QString& failure) { say(failure); }, true));
-    return true;
+    showChanged(place);
+}
+
+void EditorWindow::templateRewritten(const store::EntryPlace& place) {
+    if (doc_.open && doc_.place == place) {
+        // Read again with the bytes the undo or redo wrote; the row stays chosen.
+        const Document was = doc_;
+        doc_ = Document();
+        openTemplate(place);
+        if (!doc_.open)
+            doc_ = was;
+    }
+    refill(place);
+    showChanged(place);
+}
+
+void EditorWindow::showChanged(const store::EntryPlace& place) {
+    // What an undone or redone change touched is chosen and shown: a template opens.
+    const QModelIndex at = model_->indexOf(place);
+    if (at.isValid() && LibraryTree::kindOf(at) == Kind::Template && LibraryTree::placeOf(at) == place)
+        openTemplate(place);
 }
 
 void EditorWindow::closeIfVanished() {
@@ -753,187 +790,26 @@ void EditorWindow::closeIfVanished() {
 }
 
 QString EditorWindow::nameInHistory(const LibraryTree::Place& place) const {
-    QStringList parts{place.category};
-    if (!place.language.isEmpty())
-        parts.append(place.language);
-    if (!place.fileName.isEmpty())
-        parts.append(library::isSeparatorRowName(place.fileName) ? place.fileName
-                                                                 : library::objectTitle(place.fileName));
-    return parts.join(u'/');
+    return store::LibraryPlans::nameInHistory(place);
 }
-
-namespace {
-// Renames in order; on a failure the ones done are taken back. An error sentence, or empty.
-QString renameAll(const QString& folder, const QList<QPair<QString, QString>>& renames) {
-    for (int i = 0; i < renames.size(); ++i) {
-        const store::WriteResult result = store::moveEntry(QDir(folder).filePath(renames[i].first),
-                                                           QDir(folder).filePath(renames[i].second));
-        if (!result.ok()) {
-            for (int j = i - 1; j >= 0; --j)
-                store::moveEntry(QDir(folder).filePath(renames[j].second),
-                                 QDir(folder).filePath(renames[j].first));
-            return result.error;
-        }
-    }
-    return {};
-}
-
-// Both names of every rename, as paths: what a renumbering touches.
-QStringList pathsOf(const QString& folder, const QList<QPair<QString, QString>>& renames) {
-    QStringList paths;
-    for (const auto& rename : renames)
-        paths << QDir(folder).filePath(rename.first) << QDir(folder).filePath(rename.second);
-    return paths;
-}
-
-QList<QPair<QString, QString>> reversed(const QList<QPair<QString, QString>>& renames) {
-    QList<QPair<QString, QString>> back;
-    for (auto it = renames.crbegin(); it != renames.crend(); ++it)
-        back.append({it->second, it->first});
-    return back;
-}
-
-// Where a trashed entry went and its ".trashinfo" beside it, so that a restore leaves no stale record.
-QString restoreFromTrash(const QString& trashed, const QString& path) {
-    const store::WriteResult result = store::moveEntry(trashed, path);
-    if (!result.ok())
-        return result.error;
-    const QFileInfo where(trashed);
-    QFile::remove(
-        where.dir().filePath(QStringLiteral("../info/") + where.fileName() + QStringLiteral(".trashinfo")));
-    return {};
-}
-} // namespace
 
 bool EditorWindow::newCategory(const QString& name) {
-    const QString refusal = store::folderNameRefusal(name, namesIn({}, false));
-    if (!refusal.isEmpty()) {
-        say(refusal);
-        return false;
-    }
-    const QString path = library_->categoryPath(name);
-    return change(
-        QStringLiteral("Nouvelle catégorie %1").arg(name), {QStringLiteral("Ajoute %1").arg(name), {path}},
-        [path] { return store::createFolder(path).error; },
-        [path] {
-            return QDir().rmdir(path) ? QString()
-                                      : QStringLiteral("La catégorie « %1 » n'est plus vide : elle reste.")
-                                            .arg(QFileInfo(path).fileName());
-        },
-        {name, {}, {}}, chosen());
+    return run(plans().newCategory(name));
 }
 
 bool EditorWindow::newLanguage(const QString& name) {
-    const LibraryTree::Place at = chosen();
-    if (at.category.isEmpty()) {
-        say(QStringLiteral("Choisissez d'abord une catégorie."));
-        return false;
-    }
-    const QString refusal =
-        store::folderNameRefusal(name, namesIn(model_->indexOf({at.category, {}, {}}), false));
-    if (!refusal.isEmpty()) {
-        say(refusal);
-        return false;
-    }
-    const QString path = library_->languagePath(at.category, name);
-    return change(
-        QStringLiteral("Nouveau langage %1").arg(name),
-        {QStringLiteral("Ajoute %1").arg(nameInHistory({at.category, name, {}})), {path}},
-        [path] { return store::createFolder(path).error; },
-        [path] {
-            return QDir().rmdir(path) ? QString()
-                                      : QStringLiteral("Le langage « %1 » n'est plus vide : il reste.")
-                                            .arg(QFileInfo(path).fileName());
-        },
-        {at.category, name, {}}, at);
+    return run(plans().newLanguage(chosen().category, name));
 }
-
-namespace {
-// The row a new entry takes: after the chosen object, or last in the chosen language.
-int rowAfter(const QModelIndex& chosen, const QModelIndex& language, const QStringList& listed) {
-    if (chosen.parent() == language && chosen.isValid())
-        return int(listed.indexOf(LibraryTree::nameOf(chosen))) + 1;
-    return int(listed.size());
-}
-} // namespace
 
 bool EditorWindow::newObject(const QString& title) {
-    const LibraryTree::Place at = chosen();
-    if (at.language.isEmpty()) {
-        say(QStringLiteral("Choisissez d'abord un langage."));
-        return false;
-    }
-    const QModelIndex language = model_->indexOf({at.category, at.language, {}});
-    const QStringList listed = namesIn(language, true);
-    const QString refusal = store::titleRefusal(title, namesIn(language, false));
-    if (!refusal.isEmpty()) {
-        say(refusal);
-        return false;
-    }
-    const store::KeyChoice key = store::keyForRow(listed, rowAfter(tree_->currentIndex(), language, listed));
-    const QString name = store::objectFileName(key.key, title);
-    const QString folder = library_->languagePath(at.category, at.language);
-    const QString path = QDir(folder).filePath(name);
-    // New templates are Windows-1252 with CR LF, as the sample library: empty, they are both at once.
-    const auto renames = key.renames;
-    const bool done = change(
-        QStringLiteral("Nouvel objet %1").arg(title),
-        {QStringLiteral("Ajoute %1").arg(nameInHistory({at.category, at.language, name})),
-         pathsOf(folder, renames) << path},
-        [folder, renames, path] {
-            QString error = renameAll(folder, renames);
-            if (error.isEmpty()) {
-                error = store::createTemplateFile(path, QByteArray()).error;
-                if (!error.isEmpty())
-                    renameAll(folder, reversed(renames));
-            }
-            return error;
-        },
-        [folder, renames, path] {
-            const std::optional<QByteArray> now = platform::readWholeFile(path, library::kTemplateSizeLimit);
-            QString error;
-            if (now && !now->isEmpty())
-                error = store::moveToTrash(path, nullptr).error; // written since: kept in the trash
-            else if (!QFile::remove(path))
-                error = QStringLiteral("« %1 » ne peut pas être retiré.").arg(QFileInfo(path).fileName());
-            return error.isEmpty() ? renameAll(folder, reversed(renames)) : error;
-        },
-        {at.category, at.language, name}, at);
-    if (done) {
-        openTemplate({at.category, at.language, name});
+    const bool done = run(plans().newObject(chosen(), title));
+    if (done && doc_.open)
         editor_->setFocus();
-    }
     return done;
 }
 
 bool EditorWindow::newSeparator() {
-    const LibraryTree::Place at = chosen();
-    if (at.language.isEmpty()) {
-        say(QStringLiteral("Choisissez d'abord un langage."));
-        return false;
-    }
-    const QModelIndex language = model_->indexOf({at.category, at.language, {}});
-    const QStringList listed = namesIn(language, true);
-    const store::KeyChoice key = store::keyForRow(listed, rowAfter(tree_->currentIndex(), language, listed));
-    const QString name = store::separatorFileName(key.key);
-    const QString folder = library_->languagePath(at.category, at.language);
-    const QString path = QDir(folder).filePath(name);
-    const auto renames = key.renames;
-    return change(
-        QStringLiteral("Nouvelle ligne de séparation"),
-        {QStringLiteral("Ajoute une ligne de séparation dans %1")
-             .arg(nameInHistory({at.category, at.language, {}})),
-         pathsOf(folder, renames) << path},
-        [folder, renames, path] {
-            QString error = renameAll(folder, renames);
-            return error.isEmpty() ? store::createTemplateFile(path, QByteArray()).error : error;
-        },
-        [folder, renames, path] {
-            if (!QFile::remove(path))
-                return QStringLiteral("« %1 » ne peut pas être retiré.").arg(QFileInfo(path).fileName());
-            return renameAll(folder, reversed(renames));
-        },
-        {at.category, at.language, name}, at);
+    return run(plans().newSeparator(chosen()));
 }
 
 void EditorWindow::followRename(const QString& from, const QString& to) {
@@ -952,314 +828,72 @@ void EditorWindow::followRename(const QString& from, const QString& to) {
 }
 
 bool EditorWindow::renameChosen(const QString& newName) {
-    const QModelIndex current = tree_->currentIndex();
-    const LibraryTree::Place at = chosen();
-    const Kind kind = LibraryTree::kindOf(current);
-    if (!current.isValid())
-        return false;
-    const QString oldName = LibraryTree::nameOf(current);
-    QString name;
-    LibraryTree::Place done = at;
-    if (kind == Kind::Category || kind == Kind::Language) {
-        const QString refusal = store::folderNameRefusal(newName, namesIn(current.parent(), false), oldName);
-        if (!refusal.isEmpty()) {
-            say(refusal);
-            return false;
-        }
-        name = newName;
-        (kind == Kind::Category ? done.category : done.language) = newName;
-    } else if (kind == Kind::Template) {
-        const QString refusal = store::titleRefusal(newName, namesIn(current.parent(), false), oldName);
-        if (!refusal.isEmpty()) {
-            say(refusal);
-            return false;
-        }
-        const int key = store::sortKeyOf(oldName);
-        name = key >= 0 ? store::objectFileName(key, newName)
-                        : oldName.left(5) + newName + QStringLiteral(".txt");
-        done.fileName = name;
-    } else {
-        say(QStringLiteral("Seuls une catégorie, un langage ou un objet se renomment ainsi."));
-        return false;
-    }
-    if (name == oldName)
-        return true;
-    const QString from = pathOf(at);
-    const QString to = QDir(folderOf(from)).filePath(name);
-    return change(
-        QStringLiteral("Renommer %1").arg(oldName),
-        {QStringLiteral("Renomme %1 en %2").arg(nameInHistory(at), nameInHistory(done)), {from, to}},
-        [this, from, to] {
-            QString error = store::moveEntry(from, to).error;
-            if (error.isEmpty())
-                followRename(from, to);
-            return error;
-        },
-        [this, from, to] {
-            QString error = store::moveEntry(to, from).error;
-            if (error.isEmpty())
-                followRename(to, from);
-            return error;
-        },
-        done, at);
+    return tree_->currentIndex().isValid() && run(plans().rename(chosen(), newName));
 }
 
 bool EditorWindow::duplicateChosen() {
-    const QModelIndex current = tree_->currentIndex();
-    const LibraryTree::Place at = chosen();
-    if (LibraryTree::kindOf(current) != Kind::Template) {
-        say(QStringLiteral("Choisissez un objet à dupliquer."));
-        return false;
-    }
-    const QStringList all = namesIn(current.parent(), false);
-    const QString title = library::objectTitle(at.fileName);
-    QString copyTitle = title + QStringLiteral(" (copie)");
-    for (int n = 2; !store::titleRefusal(copyTitle, all).isEmpty() && n < 1000; ++n)
-        copyTitle = title + QStringLiteral(" (copie %1)").arg(n);
-    const QStringList listed = namesIn(current.parent(), true);
-    const store::KeyChoice key = store::keyForRow(listed, int(listed.indexOf(at.fileName)) + 1);
-    const QString folder = library_->languagePath(at.category, at.language);
-    const QString name = store::objectFileName(key.key, copyTitle);
-    const QString path = QDir(folder).filePath(name);
-    const auto renames = key.renames;
-    const QString source = pathOf(at);
-    // The source may be renamed by the renumbering: its bytes are taken first.
-    std::optional<QByteArray> bytes = platform::readWholeFile(source, library::kTemplateSizeLimit);
-    if (!bytes) {
-        say(QStringLiteral("« %1 » ne peut pas être lu.").arg(at.fileName));
-        return false;
-    }
-    const QByteArray content = std::move(*bytes);
-    return change(
-        QStringLiteral("Dupliquer %1").arg(at.fileName),
-        {QStringLiteral("Duplique %1").arg(nameInHistory(at)), pathsOf(folder, renames) << path},
-        [folder, renames, path, content] {
-            QString error = renameAll(folder, renames);
-            return error.isEmpty() ? store::createTemplateFile(path, content).error : error;
-        },
-        [folder, renames, path] {
-            QString error = store::moveToTrash(path, nullptr).error;
-            return error.isEmpty() ? renameAll(folder, reversed(renames)) : error;
-        },
-        {at.category, at.language, name}, at);
+    return run(plans().duplicate(chosen()));
 }
 
 bool EditorWindow::deleteChosen() {
-    const QModelIndex current = tree_->currentIndex();
-    if (!current.isValid())
+    if (!tree_->currentIndex().isValid())
         return false;
     const LibraryTree::Place at = chosen();
+    const store::Plan plan = plans().trash(at);
+    if (!plan.ok()) {
+        say(plan.refusal);
+        return false;
+    }
+    if (at.fileName.isEmpty()) {
+        // A whole category or language goes: the user sees how much before it does.
+        const QString what = at.language.isEmpty() ? QStringLiteral("la catégorie « %1 »").arg(at.category)
+                                                   : QStringLiteral("le langage « %1 »").arg(at.language);
+        const QString count = plan.templateCount == 0 ? QStringLiteral("qui ne contient aucun gabarit")
+                              : plan.templateCount == 1
+                                  ? QStringLiteral("et son gabarit")
+                                  : QStringLiteral("et ses %1 gabarits").arg(plan.templateCount);
+        const int answer =
+            platform::askChoice(this, QStringLiteral("Mettre %1 %2 à la corbeille ?").arg(what, count),
+                                {QStringLiteral("Mettre à la corbeille"), QStringLiteral("Annuler")}, 1);
+        if (answer != 0)
+            return false;
+    }
     const QString path = pathOf(at);
     if (doc_.open && (doc_.path == path || doc_.path.startsWith(path + u'/'))) {
         if (!askToSaveFirst())
             return false;
         closeTemplate();
     }
-    auto trashed = std::make_shared<QString>();
-    LibraryTree::Place parent = at;
-    if (!at.fileName.isEmpty())
-        parent.fileName.clear();
-    else if (!at.language.isEmpty())
-        parent.language.clear();
-    else
-        parent.category.clear();
-    return change(
-        QStringLiteral("Mettre %1 à la corbeille").arg(LibraryTree::nameOf(current)),
-        {QStringLiteral("Supprime %1").arg(nameInHistory(at)), {path}},
-        [path, trashed] { return store::moveToTrash(path, trashed.get()).error; },
-        [path, trashed] { return restoreFromTrash(*trashed, path); }, parent, at);
+    return run(plan);
 }
 
 bool EditorWindow::moveChosen(int steps) {
-    const QModelIndex current = tree_->currentIndex();
-    const LibraryTree::Place at = chosen();
-    const Kind kind = LibraryTree::kindOf(current);
-    if (kind != Kind::Template && kind != Kind::Separator)
-        return false;
-    QStringList listed = namesIn(current.parent(), true);
-    const int row = int(listed.indexOf(at.fileName));
-    const int target = row + steps;
-    if (row < 0 || target < 0 || target >= listed.size())
-        return false;
-    listed.removeAt(row);
-    const store::KeyChoice key = store::keyForRow(listed, target);
-    const QString folder = library_->languagePath(at.category, at.language);
-    QList<QPair<QString, QString>> renames = key.renames;
-    // The moved entry's own name: after the renumbering, so its new key is free.
-    const QString name = store::withSortKey(at.fileName, key.key);
-    renames.append({at.fileName, name});
-    const QString from = QDir(folder).filePath(at.fileName);
-    const QString to = QDir(folder).filePath(name);
-    return change(
-        steps < 0 ? QStringLiteral("Monter %1").arg(at.fileName)
-                  : QStringLiteral("Descendre %1").arg(at.fileName),
-        {QStringLiteral("Réordonne %1 (%2)")
-             .arg(nameInHistory({at.category, at.language, {}}), nameInHistory(at).section(u'/', 2)),
-         pathsOf(folder, renames)},
-        [this, folder, renames, from, to] {
-            QString error = renameAll(folder, renames);
-            if (error.isEmpty())
-                followRename(from, to);
-            return error;
-        },
-        [this, folder, renames, from, to] {
-            QString error = renameAll(folder, reversed(renames));
-            if (error.isEmpty())
-                followRename(to, from);
-            return error;
-        },
-        {at.category, at.language, name}, at);
+    return run(plans().move(chosen(), steps));
 }
 
 bool EditorWindow::moveChosenTo(const QString& category, const QString& language) {
-    const QModelIndex current = tree_->currentIndex();
-    const LibraryTree::Place at = chosen();
-    const Kind kind = LibraryTree::kindOf(current);
-    if (kind != Kind::Template && kind != Kind::Separator) {
-        say(QStringLiteral("Choisissez un objet à déplacer."));
-        return false;
-    }
-    if (library::sameName(category, at.category) && library::sameName(language, at.language))
-        return true;
-    const QModelIndex target = model_->indexOf({category, language, {}});
-    if (LibraryTree::kindOf(target) != Kind::Language) {
-        say(QStringLiteral("Le langage « %1 » n'existe pas.").arg(language));
-        return false;
-    }
-    const QStringList names = namesIn(target, false);
-    if (kind == Kind::Template) {
-        const QString refusal = store::titleRefusal(library::objectTitle(at.fileName), names);
-        if (!refusal.isEmpty()) {
-            say(refusal);
-            return false;
-        }
-    }
-    const QStringList listed = namesIn(target, true);
-    const store::KeyChoice key = store::keyForRow(listed, int(listed.size()));
-    const QString folder = library_->languagePath(category, language);
-    const QString name = store::withSortKey(at.fileName, key.key);
-    const QString from = pathOf(at);
-    const QString to = QDir(folder).filePath(name);
-    const auto renames = key.renames;
-    return change(
-        QStringLiteral("Déplacer %1").arg(at.fileName),
-        {QStringLiteral("Déplace %1 vers %2").arg(nameInHistory(at), nameInHistory({category, language, {}})),
-         pathsOf(folder, renames) << from << to},
-        [this, folder, renames, from, to] {
-            QString error = renameAll(folder, renames);
-            if (error.isEmpty())
-                error = store::moveEntry(from, to).error;
-            if (error.isEmpty())
-                followRename(from, to);
-            return error;
-        },
-        [this, folder, renames, from, to] {
-            QString error = store::moveEntry(to, from).error;
-            if (error.isEmpty()) {
-                followRename(to, from);
-                error = renameAll(folder, reversed(renames));
-            }
-            return error;
-        },
-        {category, language, name}, at);
+    return run(plans().moveTo(chosen(), category, language));
 }
 
 bool EditorWindow::dropOn(const QModelIndex& target) {
     const QModelIndex current = tree_->currentIndex();
-    const Kind kind = LibraryTree::kindOf(current);
-    if (!current.isValid() || target == current || (kind != Kind::Template && kind != Kind::Separator))
+    if (!current.isValid() || !target.isValid() || target == current)
         return false;
-    LibraryTree::Place to = LibraryTree::placeOf(target);
-    const LibraryTree::Place from = chosen();
-    if (to.category.isEmpty())
-        return false;
-    if (to.language.isEmpty()) {
-        // On a category: its language of the same name, else its only one.
-        const QModelIndex category = model_->indexOf({to.category, {}, {}});
-        QStringList languages;
-        for (int row = 0; row < model_->rowCount(category); ++row)
-            languages.append(LibraryTree::nameOf(model_->index(row, 0, category)));
-        const auto same = std::find_if(languages.cbegin(), languages.cend(), [&](const QString& name) {
-            return library::sameName(name, from.language);
-        });
-        if (same != languages.cend())
-            to.language = *same;
-        else if (languages.size() == 1)
-            to.language = languages.constFirst();
-        else {
-            say(QStringLiteral("Déposez « %1 » sur l'un des langages de « %2 ».")
-                    .arg(library::objectTitle(from.fileName), to.category));
-            return false;
-        }
-    }
-    if (!library::sameName(to.category, from.category) || !library::sameName(to.language, from.language) ||
-        to.fileName.isEmpty())
-        return moveChosenTo(to.category, to.language);
-    // Within its language: it takes the place of the row it is dropped on.
-    const QStringList listed = namesIn(current.parent(), true);
-    const int row = int(listed.indexOf(from.fileName));
-    const int targetRow = int(listed.indexOf(to.fileName));
-    return row >= 0 && targetRow >= 0 && moveChosen(targetRow - row);
+    return run(plans().drop(chosen(), LibraryTree::placeOf(target)));
 }
 
 bool EditorWindow::makeChosenValid() {
-    const QModelIndex current = tree_->currentIndex();
-    const Kind kind = LibraryTree::kindOf(current);
-    if (kind != Kind::Hidden && kind != Kind::Refused) {
-        say(QStringLiteral("Choisissez une entrée grisée."));
-        return false;
-    }
-    const LibraryTree::Place at = chosen();
-    QString title = at.fileName;
-    if (title.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-        title.chop(4);
-    if (library::isListedName(at.fileName) && title.size() > 5)
-        title = title.mid(5);
-    QStringList names = namesIn(current.parent(), false);
-    names.removeAll(at.fileName);
-    QString candidate = title.trimmed().isEmpty() ? QStringLiteral("Sans titre") : title.trimmed();
-    candidate.replace(u'/', u'-');
-    for (int n = 2; !store::titleRefusal(candidate, names).isEmpty() && n < 1000; ++n)
-        candidate = title + QStringLiteral(" %1").arg(n);
-    QStringList listed = namesIn(current.parent(), true);
-    listed.removeAll(at.fileName);
-    const store::KeyChoice key = store::keyForRow(listed, int(listed.size()));
-    const QString folder = library_->languagePath(at.category, at.language);
-    const QString name = store::objectFileName(key.key, candidate);
-    const QString from = QDir(folder).filePath(at.fileName);
-    const QString to = QDir(folder).filePath(name);
-    const auto renames = key.renames;
-    return change(
-        QStringLiteral("Renommer %1").arg(at.fileName),
-        {QStringLiteral("Renomme %1 en %2")
-             .arg(nameInHistory(at), nameInHistory({at.category, at.language, name})),
-         pathsOf(folder, renames) << from << to},
-        [folder, renames, from, to] {
-            QString error = renameAll(folder, renames);
-            return error.isEmpty() ? store::moveEntry(from, to).error : error;
-        },
-        [folder, renames, from, to] {
-            QString error = store::moveEntry(to, from).error;
-            return error.isEmpty() ? renameAll(folder, reversed(renames)) : error;
-        },
-        {at.category, at.language, name}, at);
+    return run(plans().makeValid(chosen()));
 }
 
 // ---- Undo, front, closing
 
 void EditorWindow::undo() {
-    // Typing has the text's own history; the tree's operations and the saves are on the window's stack.
-    if (editor_->hasFocus() && editor_->canUndoText())
-        editor_->undoText();
-    else
-        undo_->undo();
+    undo_->undo();
 }
 
 void EditorWindow::redo() {
-    if (editor_->hasFocus() && editor_->canRedoText())
-        editor_->redoText();
-    else
-        undo_->redo();
+    undo_->redo();
 }
 
 void EditorWindow::bringToFront() {

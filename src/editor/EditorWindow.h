@@ -4,6 +4,7 @@
 #include <optional>
 #include <QMainWindow>
 
+#include "editor/LibraryCommands.h"
 #include "editor/LibraryLocation.h"
 #include "editor/LibraryTree.h"
 #include "store/TemplateSource.h"
@@ -38,7 +39,7 @@ class TemplateEditor;
 // "Quipstack Param": the library's tree on the left, the template's text on the right, the copy preview
 // under it for COBOL categories. Menus are built from named actions so that other parts can add their
 // commands to a menu found by its name (`menu("FichierMenu")`) or reach one (`action("MnEnregistrer")`).
-class EditorWindow : public QMainWindow {
+class EditorWindow : public QMainWindow, private CommandHost {
     Q_OBJECT
 public:
     explicit EditorWindow(const QString& library, QWidget* parent = nullptr);
@@ -82,8 +83,8 @@ public:
     // Reads the library and the open template again, as after a notice of change.
     void lookAgain();
 
-    // Tree operations on the chosen row; each can be undone. False when refused or failed (the reason
-    // was said).
+    // Tree operations on the chosen row, planned by the store from the folders on disk; each can be
+    // undone. False when refused or failed (the reason was said; a failed one changed nothing).
     bool newCategory(const QString& name);
     bool newLanguage(const QString& name);
     bool newObject(const QString& title);
@@ -108,8 +109,12 @@ public:
     void showSideBySide();
 
     void bringToFront();
+    // The library's last change undone or redone (Edition's items, or Ctrl+Z in the tree); typing in the
+    // text has its own undo, which never reaches the library.
     void undo();
     void redo();
+    // The file operations the store's plans go through (a test makes one fail); not owned.
+    void useFileOperations(store::FileOperations* files) { files_ = files; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,16 +140,19 @@ private:
     void say(const QString& text);
     bool askToSaveFirst();
     bool writeAndRecord(const QByteArray& bytes, bool force);
-    // What a change becomes in the library's history: a message and the paths it touched.
-    struct Recorded {
-        QString message;
-        QStringList paths;
-    };
-    // Runs a change now and records it for undo and in the history; `done` is the row chosen afterwards
-    // (and its undo's).
-    bool change(const QString& text, const Recorded& recorded, const std::function<QString()>& redo,
-                const std::function<QString()>& undo, const LibraryTree::Place& done,
-                const LibraryTree::Place& undone);
+    store::LibraryPlans plans() const;
+    // Who else's editor holds this template ("marie (poste-3)"), or empty.
+    QString heldByOther(const QString& templatePath) const;
+    // Pushes a plan on the undo stack, which carries it out; says a refusal or a failure.
+    bool run(const store::Plan& plan);
+    // Chooses `place` and opens it when it is a template.
+    void showChanged(const store::EntryPlace& place);
+    // CommandHost
+    store::FileOperations& files() override;
+    LibraryHistory& libraryHistory() override;
+    void failed(const QString& error) override;
+    void planCarriedOut(const QList<store::FileStep>& steps, const store::EntryPlace& place) override;
+    void templateRewritten(const store::EntryPlace& place) override;
     QString pathOf(const LibraryTree::Place& place) const;
     QStringList namesIn(const QModelIndex& parent, bool listedOnly) const;
     void followRename(const QString& from, const QString& to);
@@ -171,6 +179,8 @@ private:
     LibraryHistory* history_;
     platform::TemplateLocks* locks_;
     LockBar* lockBar_;
+    store::FileOperations* files_ = nullptr;
+    int failures_ = 0;
     Document doc_;
 };
 

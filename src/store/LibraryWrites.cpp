@@ -5,10 +5,12 @@
 #include <QFileInfo>
 
 #include "library/LibraryFolders.h"
+#include "library/NameRule.h"
 #include "library/ObjectNames.h"
 #include "platform/FolderEntries.h"
 #include "platform/LibraryEntries.h"
 #include "platform/TextFiles.h"
+#include "platform/Trash.h"
 
 namespace store {
 
@@ -23,16 +25,7 @@ bool taken(const QString& name, const QStringList& names, const QString& except)
 }
 
 QString commonRefusal(const QString& text) {
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("Le nom ne peut pas être vide.");
-    if (text.contains(u'/'))
-        return QStringLiteral("Le nom ne peut pas contenir « / ».");
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return QStringLiteral("Le nom ne peut pas contenir de caractère de contrôle.");
-    if (text != text.trimmed())
-        return QStringLiteral("Le nom ne peut ni commencer ni finir par une espace.");
-    return {};
+    return library::nameFaultText(library::checkName(text));
 }
 
 QString fileError(const QString& what, const QString& path, const QString& detail) {
@@ -189,10 +182,17 @@ WriteResult moveEntry(const QString& from, const QString& to) {
 
 WriteResult moveToTrash(const QString& path, QString* trashedAt) {
     WriteResult result;
-    if (!platform::moveToTrash(path, trashedAt))
-        result.error =
-            fileError(QStringLiteral("Impossible de mettre à la corbeille"), path,
-                      QStringLiteral("la corbeille est inaccessible ou le dossier en lecture seule"));
+    const QString why = platform::moveToTrash(path, trashedAt);
+    if (!why.isEmpty())
+        result.error = fileError(QStringLiteral("Impossible de mettre à la corbeille"), path, why);
+    return result;
+}
+
+WriteResult restoreFromTrash(const QString& trashedAt, const QString& path) {
+    WriteResult result;
+    const QString why = platform::restoreFromTrash(trashedAt, path);
+    if (!why.isEmpty())
+        result.error = fileError(QStringLiteral("Impossible de remettre"), path, why);
     return result;
 }
 

@@ -56,7 +56,9 @@ WriteResult createTemplateFile(const QString& path, const QByteArray& bytes);
 WriteResult createFolder(const QString& path);
 // A rename or a move to another folder of the library; refused when the new name is taken.
 WriteResult moveEntry(const QString& from, const QString& to);
-// To the desktop trash; `trashedAt` gets where it went, so that it can come back.
+// To the user's trash (platform/Trash.h); `trashedAt` gets where it went, so that it can come back.
 WriteResult moveToTrash(const QString& path, QString* trashedAt);
+// Back from the trash to `path` (refused when the name is taken), its trash record removed.
+WriteResult restoreFromTrash(const QString& trashedAt, const QString& path);
 
 } // namespace store
