@@ -2,6 +2,7 @@
 // with undo and redo, outside changes and save conflicts, the COBOL preview.
 #include <QtTest>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,13 @@ private slots:
     void dropOnACategory();
     void twoEditorsOnOneFolder();
     void staleLockIsTakenOver();
+    void libraryUndoStaysOutOfTheText();
+    void undoShowsWhatItChanges();
+    void plansSeeTheFolderNow();
+    void heldTemplateIsLeftAlone();
+    void trashingAFolderAsksFirst();
+    void namesAWindowsShareRefuses_data();
+    void namesAWindowsShareRefuses();
 
 private:
     std::unique_ptr<Sandbox> box_;
@@ -453,6 +461,155 @@ void EditorWindowTest::findInLibrary() {
     emit dialog->results()->itemActivated(dialog->results()->topLevelItem(0), 0);
     QCOMPARE(window->openPlace().fileName, QStringLiteral("F010-Boucle.txt"));
     QCOMPARE(window->editor()->cursorLine(), 1);
+}
+
+// Ctrl+Z and Ctrl+Maj+Z in the text undo and redo typing only: a library change is undone from the tree
+// or from Edition's items, which name it.
+void EditorWindowTest::libraryUndoStaysOutOfTheText() {
+    const Place lecture{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")};
+    const auto window = open();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->choose(lecture);
+    QVERIFY(window->openTemplate(lecture));
+    QVERIFY(window->renameChosen(QStringLiteral("Entrée")));
+    QAction* undo = window->action(QStringLiteral("MnAnnuler"));
+    QAction* redo = window->action(QStringLiteral("MnRetablir"));
+    QCOMPARE(undo->text(), QStringLiteral("Annuler « Renommer « Lecture » »"));
+    QVERIFY(!redo->isEnabled());
+    const QStringList renamed = snapshot(lib());
+    window->editor()->setFocus();
+    QVERIFY(window->editor()->hasFocus());
+    QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(snapshot(lib()), renamed);
+    QCOMPARE(window->undoStack()->index(), 1);
+
+    // A save, then typing undone in the text: the file keeps what was saved.
+    typeAtStart(window->editor(), QStringLiteral("X"));
+    QVERIFY(window->save());
+    const QStringList saved = snapshot(lib());
+    QCOMPARE(undo->text(), QStringLiteral("Annuler « Enregistrer « Entrée » »"));
+    QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(snapshot(lib()), saved);
+    QVERIFY(window->editor()->isModified()); // the typing went, in the text only
+    QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!window->editor()->isModified());
+
+    // From the tree, Ctrl+Z reaches the library.
+    window->tree()->setFocus();
+    QTest::keyClick(window->tree(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(snapshot(lib()), renamed);
+    QCOMPARE(redo->text(), QStringLiteral("Rétablir « Enregistrer « Entrée » »"));
+    undo->trigger(); // Edition's item, wherever the focus is
+    QVERIFY(QFile::exists(box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt"));
+    QTest::keyClick(window->tree(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QFile::exists(box_->appFolder() + u'/' + lang_ + "F010-Entrée.txt"));
+}
+
+// An undo or redo chooses the row it changes and opens its template, wherever the user was meanwhile.
+void EditorWindowTest::undoShowsWhatItChanges() {
+    const Place ecriture{QStringLiteral("Cobol"), QStringLiteral("Batch"),
+                         QStringLiteral("F020-Écriture.txt")};
+    const Place fin{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F040-Fin.txt")};
+    const Place ecran{QStringLiteral("Cobol"), QStringLiteral("Online"), QStringLiteral("F010-Ecran.txt")};
+    const auto window = open();
+    window->choose(ecriture);
+    QVERIFY(window->moveChosenTo(QStringLiteral("Cobol"), QStringLiteral("Online")));
+    QVERIFY(window->openTemplate(fin));
+    window->choose(fin);
+    window->undo();
+    QCOMPARE(window->chosen(), ecriture);
+    QCOMPARE(window->openPlace(), ecriture);
+    QVERIFY(window->openTemplate(ecran));
+    window->redo();
+    const Place moved{QStringLiteral("Cobol"), QStringLiteral("Online"), QStringLiteral("F020-Écriture.txt")};
+    QCOMPARE(window->chosen(), moved);
+    QCOMPARE(window->openPlace(), moved);
+    QVERIFY(window->windowTitle().contains(QStringLiteral("Online › Écriture")));
+}
+
+// A change is planned from the folder as it is when it is made, not as the tree listed it.
+void EditorWindowTest::plansSeeTheFolderNow() {
+    const auto window = open();
+    window->choose({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F040-Fin.txt")});
+    box_->writeFile(lang_ + "F050-Autre.txt", "autre"); // by a colleague, the tree not filled again
+    QVERIFY(window->newObject(QStringLiteral("Nouveau")));
+    QStringList keys;
+    for (const QString& name : QDir(box_->appFolder() + u'/' + lang_).entryList(QDir::Files))
+        if (name.at(4) == u'-')
+            keys.append(name.left(4));
+    QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size());
+}
+
+// A template another editor holds is not renamed, moved or trashed under it: the user is told who.
+void EditorWindowTest::heldTemplateIsLeftAlone() {
+    const Place lecture{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")};
+    const auto alice = openAs(QStringLiteral("alice"), 100);
+    const auto bruno = openAs(QStringLiteral("bruno"), 200);
+    QVERIFY(alice->openTemplate(lecture));
+    const QStringList before = snapshot(lib());
+    bruno->choose(lecture);
+    QVERIFY(!bruno->renameChosen(QStringLiteral("Entrée")));
+    QVERIFY(!bruno->moveChosen(1));
+    QVERIFY(!bruno->moveChosenTo(QStringLiteral("Cobol"), QStringLiteral("Online")));
+    QVERIFY(!bruno->deleteChosen());
+    bruno->choose({QStringLiteral("Cobol"), {}, {}});
+    QVERIFY(!bruno->renameChosen(QStringLiteral("Cobol2")));
+    QCOMPARE(snapshot(lib()), before);
+    QCOMPARE(box_->messages.size(), 5);
+    for (const QString& said : std::as_const(box_->messages))
+        QVERIFY2(said.contains(QStringLiteral("alice (poste)")), qPrintable(said));
+    QCOMPARE(bruno->undoStack()->count(), 0);
+}
+
+// A category or a language goes to the trash with what it holds: the user is asked, with the count.
+void EditorWindowTest::trashingAFolderAsksFirst() {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto window = open();
+    const QStringList before = snapshot(lib());
+    window->choose({QStringLiteral("Cobol"), {}, {}});
+    {
+        Answers answers({1});
+        QVERIFY(!window->deleteChosen());
+        QCOMPARE(answers.asked, QStringList{QStringLiteral(
+                                    "Mettre la catégorie « Cobol » et ses 4 gabarits à la corbeille ?")});
+        QCOMPARE(snapshot(lib()), before);
+    }
+    {
+        Answers answers({0});
+        QVERIFY(window->deleteChosen());
+        QVERIFY(!QFileInfo::exists(lib() + QStringLiteral("/Cobol")));
+        QVERIFY(QFileInfo(data.path() + QStringLiteral("/Trash/files/Cobol")).isDir());
+    }
+    window->undo();
+    QCOMPARE(snapshot(lib()), before);
+}
+
+void EditorWindowTest::namesAWindowsShareRefuses_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* bad : {"E\\S", "E:S", "E*S", "E?S", "E\"S", "E<S", "E>S", "E|S", "Fin.", "Fin "})
+        QTest::newRow(bad) << QString::fromUtf8(bad);
+}
+
+void EditorWindowTest::namesAWindowsShareRefuses() {
+    QFETCH(QString, name);
+    const auto window = open();
+    const QStringList before = snapshot(lib());
+    window->choose({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")});
+    QVERIFY(!window->newObject(name));
+    QVERIFY(!window->renameChosen(name));
+    window->choose({QStringLiteral("Cobol"), {}, {}});
+    QVERIFY(!window->renameChosen(name));
+    QVERIFY(!window->newCategory(name));
+    QCOMPARE(snapshot(lib()), before);
+    QCOMPARE(box_->messages.size(), 4);
+    QVERIFY2(box_->messages.at(0).contains(QStringLiteral("partage Windows")) ||
+                 box_->messages.at(0).contains(QStringLiteral("espace")),
+             qPrintable(box_->messages.at(0)));
 }
 
 QTEST_MAIN(EditorWindowTest)

@@ -73,11 +73,11 @@ QString volumeTrash(const QString& top, QString* why) {
     struct stat info {};
     const QString shared = top + QStringLiteral("/.Trash");
     if (lookAt(shared, &info) && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0) {
-        const QString mine = shared + u'/' + uid;
+        QString mine = shared + u'/' + uid;
         if (makeOurFolder(mine, true))
             return mine;
     }
-    const QString own = top + QStringLiteral("/.Trash-") + uid;
+    QString own = top + QStringLiteral("/.Trash-") + uid;
     if (!lookAt(own, &info)) {
         if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0) {
             *why = QStringLiteral("la corbeille du volume « %1 » ne peut pas être créée").arg(own);

@@ -52,7 +52,7 @@ EntryPlace languageOf(const EntryPlace& at) {
 QString firstAccepted(const std::function<QString(int)>& candidate,
                       const std::function<QString(const QString&)>& refusal) {
     for (int n = 1; n <= kCandidates; ++n) {
-        const QString name = candidate(n);
+        QString name = candidate(n);
         if (refusal(name).isEmpty())
             return name;
     }
