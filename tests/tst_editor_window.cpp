@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -21,6 +23,7 @@
 #include "platform/PathWatcher.h"
 #include "platform/Question.h"
 #include "platform/TemplateLocks.h"
+#include "store/TemplateSource.h"
 #include "support/Sandbox.h"
 #include "ui/ColumnRuler.h"
 
@@ -68,6 +71,27 @@ struct Answers {
     QStringList asked;
 };
 
+// Empty when the tree's current row, the window's title and the open template are one; else what differs.
+QString outOfStep(const editor::EditorWindow& window) {
+    const QModelIndex current = window.tree()->currentIndex();
+    const bool onTemplate = current.isValid() && editor::LibraryTree::kindOf(current) == Kind::Template;
+    const Place row = editor::LibraryTree::placeOf(current);
+    const QString seen = row.category + u'/' + row.language + u'/' + row.fileName + QStringLiteral(" | ") +
+                         window.windowTitle() + QStringLiteral(" | open: ") + window.openPlace().fileName;
+    if (onTemplate != window.hasTemplate())
+        return QStringLiteral("row and open template differ: ") + seen;
+    for (QModelIndex above = current.parent(); above.isValid(); above = above.parent())
+        if (!window.tree()->isExpanded(above))
+            return QStringLiteral("the current row is folded away: ") + seen;
+    if (!onTemplate)
+        return window.windowTitle() == QStringLiteral("Quipstack Param") ? QString() : seen;
+    if (!(row == window.openPlace()))
+        return QStringLiteral("row and open template differ: ") + seen;
+    if (!window.windowTitle().contains(QStringLiteral(" › ") + current.data().toString()))
+        return QStringLiteral("the title names another template: ") + seen;
+    return {};
+}
+
 void typeAtStart(editor::TemplateEditor* editor, const QString& text) {
     editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
     editor->insertAtCursor(text);
@@ -101,6 +125,10 @@ private slots:
     void trashingAFolderAsksFirst();
     void namesAWindowsShareRefuses_data();
     void namesAWindowsShareRefuses();
+    void chosenRowIsTheOpenTemplate_data();
+    void chosenRowIsTheOpenTemplate();
+    void duplicateThenTypeChangesTheCopy();
+    void treeFollowsTheWholeLibrary();
 
 private:
     std::unique_ptr<Sandbox> box_;
@@ -610,6 +638,139 @@ void EditorWindowTest::namesAWindowsShareRefuses() {
     QVERIFY2(box_->messages.at(0).contains(QStringLiteral("partage Windows")) ||
                  box_->messages.at(0).contains(QStringLiteral("espace")),
              qPrintable(box_->messages.at(0)));
+}
+
+// Whatever moves the tree's row or opens a template, the row, the title and the text follow one another.
+void EditorWindowTest::chosenRowIsTheOpenTemplate_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("openAfter"); // file name; empty: nothing open
+    QTest::newRow("duplicate") << "duplicate"
+                               << "F025-Écriture (copie).txt";
+    QTest::newRow("undo of a duplicate") << "undo"
+                                         << "F020-Écriture.txt";
+    QTest::newRow("redo of a duplicate") << "redo"
+                                         << "F025-Écriture (copie).txt";
+    QTest::newRow("new separator") << "separator"
+                                   << "";
+    QTest::newRow("new object") << "new"
+                                << "F025-Nouveau.txt";
+    QTest::newRow("move up") << "up"
+                             << "F005-Écriture.txt";
+    QTest::newRow("find hit in a folded category") << "find"
+                                                   << "F010-Boucle.txt";
+    QTest::newRow("hand-over to a folded language") << "handOver"
+                                                    << "F010-Ecran.txt";
+    QTest::newRow("a language row chosen") << "language"
+                                           << "";
+    QTest::newRow("outside change") << "outside"
+                                    << "F020-Écriture.txt";
+}
+
+void EditorWindowTest::chosenRowIsTheOpenTemplate() {
+    QFETCH(QString, action);
+    QFETCH(QString, openAfter);
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto window = open();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F020-Écriture.txt")}));
+    window->tree()->expand(window->model()->indexOf({QStringLiteral("Cobol"), {}, {}}));
+    window->tree()->expand(window->model()->indexOf({QStringLiteral("Cobol"), QStringLiteral("Batch"), {}}));
+    QCOMPARE(outOfStep(*window), QString());
+    if (action == QLatin1String("duplicate")) {
+        QVERIFY(window->duplicateChosen());
+    } else if (action == QLatin1String("undo") || action == QLatin1String("redo")) {
+        QVERIFY(window->duplicateChosen());
+        window->tree()->setFocus();
+        window->undo();
+        if (action == QLatin1String("redo")) {
+            QCOMPARE(outOfStep(*window), QString());
+            window->redo();
+        }
+    } else if (action == QLatin1String("separator")) {
+        QVERIFY(window->newSeparator());
+    } else if (action == QLatin1String("new")) {
+        QVERIFY(window->newObject(QStringLiteral("Nouveau")));
+    } else if (action == QLatin1String("up")) {
+        QVERIFY(window->moveChosen(-1));
+    } else if (action == QLatin1String("find")) {
+        editor::FindDialog* dialog = window->showFind();
+        dialog->field()->setText(QStringLiteral("echo"));
+        dialog->search();
+        emit dialog->results()->itemActivated(dialog->results()->topLevelItem(0), 0);
+    } else if (action == QLatin1String("handOver")) {
+        QVERIFY(window->openPlace(
+            editor::Place{QStringLiteral("Cobol"), QStringLiteral("Online"), QStringLiteral("ecran")}));
+    } else if (action == QLatin1String("language")) {
+        window->tree()->setCurrentIndex(
+            window->model()->indexOf({QStringLiteral("Cobol"), QStringLiteral("Batch"), {}}));
+    } else if (action == QLatin1String("outside")) {
+        box_->writeFile(lang_ + "F015-Ajout.txt", "x");
+        window->lookAgain();
+    }
+    QCOMPARE(outOfStep(*window), QString());
+    QCOMPARE(window->openPlace().fileName, openAfter);
+    if (!openAfter.isEmpty()) {
+        const QString path = lib() + u'/' + window->openPlace().category + u'/' +
+                             window->openPlace().language + u'/' + openAfter;
+        QCOMPARE(window->editor()->content(),
+                 store::decodeTemplate(fileBytes(path)).text.toUtf8()); // the text shown is that file's
+    }
+}
+
+// After Ctrl+D the copy is the one edited: typing and saving change the copy, never the original.
+void EditorWindowTest::duplicateThenTypeChangesTheCopy() {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QString original = lib() + QStringLiteral("/Cobol/Batch/F020-Écriture.txt");
+    const QByteArray before = fileBytes(original);
+    const auto window = open();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F020-Écriture.txt")}));
+    window->action(QStringLiteral("MnDupliquer"))->trigger();
+    typeAtStart(window->editor(), QStringLiteral("      * copie\r\n"));
+    QVERIFY(window->save());
+    QCOMPARE(fileBytes(original), before);
+    QCOMPARE(fileBytes(lib() + QStringLiteral("/Cobol/Batch/F025-Écriture (copie).txt")),
+             QByteArray("      * copie\r\n") + before);
+}
+
+// New files show in folded categories too; a refill (F5 or a notice) keeps what the user unfolded.
+void EditorWindowTest::treeFollowsTheWholeLibrary() {
+    const auto window = open();
+    window->resize(400, 120); // a tree that scrolls
+    window->show();
+    QTreeView* tree = window->tree();
+    tree->collapseAll();
+    const QModelIndex scripts = window->model()->indexOf({QStringLiteral("Scripts"), {}, {}});
+    tree->expand(scripts);
+    tree->expand(window->model()->indexOf({QStringLiteral("Scripts"), QStringLiteral("Serre"), {}}));
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    const int scrolled = tree->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    // Another program adds a template in a category folded all along.
+    box_->writeFile(lang_ + "F015-Ajout.txt", "x");
+    const Place added{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F015-Ajout.txt")};
+    QTRY_COMPARE(editor::LibraryTree::placeOf(window->model()->indexOf(added)), added);
+    const auto expanded = [&](const QString& category, const QString& language) {
+        return tree->isExpanded(window->model()->indexOf({category, language, {}}));
+    };
+    QVERIFY(expanded(QStringLiteral("Scripts"), {}));
+    QVERIFY(expanded(QStringLiteral("Scripts"), QStringLiteral("Serre")));
+    QVERIFY(!expanded(QStringLiteral("Cobol"), {}));
+    QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
+    // Affichage › Actualiser, F5: read again at once, the same rows open.
+    QAction* refresh = window->action(QStringLiteral("MnActualiser"));
+    QVERIFY(refresh->shortcuts().contains(QKeySequence(Qt::Key_F5)));
+    QVERIFY(window->menu(QStringLiteral("AffichageMenu"))->actions().contains(refresh));
+    window->watcher()->setPollInterval(60 * 60 * 1000);
+    box_->writeFile(QStringLiteral("Gabarit/Scripts/Shell/F020-Autre.txt"), "y");
+    refresh->trigger();
+    const Place other{QStringLiteral("Scripts"), QStringLiteral("Shell"), QStringLiteral("F020-Autre.txt")};
+    QCOMPARE(editor::LibraryTree::placeOf(window->model()->indexOf(other)), other);
+    QVERIFY(expanded(QStringLiteral("Scripts"), QStringLiteral("Serre")));
+    QVERIFY(!expanded(QStringLiteral("Scripts"), QStringLiteral("Shell")));
+    QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
 }
 
 QTEST_MAIN(EditorWindowTest)

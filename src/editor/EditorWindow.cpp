@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeView>
@@ -156,12 +157,7 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
     connect(preview_, &PreviewRow::headChanged, this,
             [this](const QString& head) { editor_->setShapingWidth(int(head.size())); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                const Kind kind = LibraryTree::kindOf(current);
-                if (current.isValid() && kind == Kind::Template &&
-                    !(LibraryTree::placeOf(current) == doc_.place))
-                    openTemplate(LibraryTree::placeOf(current));
-            });
+            [this](const QModelIndex& current) { followRow(current); });
     static_cast<DropTree*>(tree_)->dropped = [this](const QModelIndex& target) { dropOn(target); };
     connect(conflict_->keepMine(), &QPushButton::clicked, this, &EditorWindow::keepMine);
     connect(conflict_->takeTheirs(), &QPushButton::clicked, this, &EditorWindow::takeTheirs);
@@ -248,6 +244,12 @@ void EditorWindow::buildMenus() {
     connect(addCommand(edit, QStringLiteral("MnChercher"), QStringLiteral("Chercher dans la bibliothèque…"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)),
             &QAction::triggered, this, &EditorWindow::showFind);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Affichage"));
+    view->setObjectName(QStringLiteral("AffichageMenu"));
+    connect(
+        addCommand(view, QStringLiteral("MnActualiser"), QStringLiteral("Actualiser"), QKeySequence::Refresh),
+        &QAction::triggered, this, &EditorWindow::lookAgain);
 
     QMenu* libraryMenu = menuBar()->addMenu(QStringLiteral("&Bibliothèque"));
     libraryMenu->setObjectName(QStringLiteral("BibliothequeMenu"));
@@ -348,28 +350,82 @@ QAction* EditorWindow::action(const QString& name) const {
 // ---- The tree
 
 void EditorWindow::refill(const LibraryTree::Place& keep) {
-    const QSignalBlocker quiet(tree_->selectionModel());
-    model_->fill(*library_);
-    const QModelIndex at = model_->indexOf(keep);
-    if (at.isValid()) {
-        tree_->expand(at.parent());
-        tree_->expand(at.parent().parent());
-        tree_->expand(at);
-        tree_->setCurrentIndex(at);
-        tree_->scrollTo(at);
+    QModelIndex at;
+    {
+        const QSignalBlocker quiet(tree_->selectionModel());
+        // The user's open categories and languages and the scroll position outlive the filling.
+        QList<LibraryTree::Place> open;
+        for (int c = 0; c < model_->rowCount(); ++c) {
+            const QModelIndex category = model_->index(c, 0);
+            if (!tree_->isExpanded(category))
+                continue;
+            open.append(LibraryTree::placeOf(category));
+            for (int l = 0; l < model_->rowCount(category); ++l)
+                if (tree_->isExpanded(model_->index(l, 0, category)))
+                    open.append(LibraryTree::placeOf(model_->index(l, 0, category)));
+        }
+        const int scrolled = tree_->verticalScrollBar()->value();
+        const bool sameRow = keep == LibraryTree::placeOf(tree_->currentIndex());
+        model_->fill(*library_);
+        for (const LibraryTree::Place& place : std::as_const(open)) {
+            const QModelIndex again = model_->indexOf(place);
+            if (again.isValid() && LibraryTree::placeOf(again) == place)
+                tree_->expand(again);
+        }
+        tree_->doItemsLayout(); // the scroll range of the new rows, before the value is set back
+        tree_->verticalScrollBar()->setValue(scrolled);
+        at = model_->indexOf(keep);
+        if (at.isValid()) {
+            for (QModelIndex above = at.parent(); above.isValid(); above = above.parent())
+                tree_->expand(above);
+            tree_->setCurrentIndex(at);
+            if (!sameRow) // a row chosen by a change comes into sight; a notice leaves the view alone
+                tree_->scrollTo(at);
+        }
     }
     rewatch();
+    // The row chosen by a change (a copy, a new separator, an undo) is what is open from now on.
+    followRow(at);
+}
+
+bool EditorWindow::followRow(const QModelIndex& row) {
+    const bool isTemplate = row.isValid() && LibraryTree::kindOf(row) == Kind::Template;
+    if (isTemplate)
+        return openTemplate(LibraryTree::placeOf(row));
+    if (!doc_.open)
+        return true;
+    // Edits of a template whose file went away meanwhile stay on screen: a save makes it again.
+    if (editor_->isModified() && !QFileInfo::exists(doc_.path))
+        return false;
+    if (!askToSaveFirst()) {
+        showOpenInTree();
+        return false;
+    }
+    closeTemplate();
+    return true;
+}
+
+void EditorWindow::showOpenInTree() {
+    if (!doc_.open)
+        return;
+    const QModelIndex at = model_->indexOf(doc_.place);
+    if (!at.isValid() || tree_->currentIndex() == at)
+        return;
+    const QSignalBlocker quiet(tree_->selectionModel());
+    for (QModelIndex above = at.parent(); above.isValid(); above = above.parent())
+        tree_->expand(above);
+    tree_->setCurrentIndex(at);
+    tree_->scrollTo(at);
 }
 
 void EditorWindow::rewatch() {
-    // The library, its categories, the languages in sight and the open template.
+    // The library, every category and language, folded or not (the tree lists them all), and the open
+    // template.
     QStringList paths{library_->root()};
     for (int c = 0; c < model_->rowCount(); ++c) {
         const QModelIndex category = model_->index(c, 0);
         const QString categoryPath = library_->categoryPath(LibraryTree::nameOf(category));
         paths.append(categoryPath);
-        if (!tree_->isExpanded(category))
-            continue;
         for (int l = 0; l < model_->rowCount(category); ++l)
             paths.append(QDir(categoryPath).filePath(LibraryTree::nameOf(model_->index(l, 0, category))));
     }
@@ -438,16 +494,19 @@ bool EditorWindow::askToSaveFirst() {
 }
 
 bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
-    if (doc_.open && place == doc_.place)
+    if (doc_.open && place == doc_.place) {
+        showOpenInTree();
         return true;
+    }
     if (!askToSaveFirst()) {
-        refill(doc_.place);
+        showOpenInTree();
         return false;
     }
     const QString path = pathOf(place);
     const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
     if (!bytes) {
         say(QStringLiteral("« %1 » ne peut pas être lu.").arg(place.fileName));
+        showOpenInTree();
         return false;
     }
     releaseLock();
@@ -469,11 +528,7 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
                    (doc_.source.mixedBreaks ? QStringLiteral("fins de ligne mêlées")
                                             : store::lineBreakName(doc_.source.newLine)) +
                    (doc_.rewritable ? QString() : QStringLiteral(" · lecture seule (octets non valides)")));
-    const QModelIndex at = model_->indexOf(place);
-    if (at.isValid() && tree_->currentIndex() != at) {
-        const QSignalBlocker quiet(tree_->selectionModel());
-        tree_->setCurrentIndex(at);
-    }
+    showOpenInTree();
     rememberPlace(library_->root(), Place{place.category, place.language, place.fileName});
     showTitle();
     rewatch();
@@ -612,7 +667,7 @@ bool EditorWindow::writeAndRecord(const QByteArray& bytes, bool force) {
 }
 
 void EditorWindow::lookAgain() {
-    const LibraryTree::Place keep = tree_->currentIndex().isValid() ? chosen() : doc_.place;
+    const LibraryTree::Place keep = doc_.open ? doc_.place : chosen();
     refill(keep);
     if (!doc_.open)
         return;

@@ -133,7 +133,13 @@ private:
     void buildMenus();
     QAction* addCommand(QMenu* menu, const QString& name, const QString& text, const QKeySequence& keys);
     void setCobol(bool cobol);
+    // Fills the tree again and makes `keep` its current row, and so the open template.
     void refill(const LibraryTree::Place& keep);
+    // The tree's current row and the open template are one: a template row opens, any other row closes
+    // the text (both after asking to save). False when the user kept the template open.
+    bool followRow(const QModelIndex& row);
+    // The open template's row becomes the tree's current row, in sight.
+    void showOpenInTree();
     void rewatch();
     void closeTemplate();
     void showTitle();

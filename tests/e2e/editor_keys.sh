@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The library editor with real keys under a window manager: after Ctrl+D the copy is the template typed
+# into and saved (the original keeps its bytes); keys leave the text for the tree and back; reorder keys
+# in the text do not rename files; Alt+letter never types its letter; Tab in a COBOL template goes to the
+# next COBOL tab stop with spaces; "Prendre la leur" is undone by Ctrl+Z.
+# Usage: editor_keys.sh QUIPSTACK_PARAM
+set -uo pipefail
+
+param=${1:?usage: editor_keys.sh QUIPSTACK_PARAM}
+source "$(dirname "$0")/lib.sh"
+
+library="$work/Gabarit"
+batch="$library/Cobol/Batch"
+mkdir -p "$batch" "$library/Scripts/Shell"
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data" HOME="$work/home"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+printf '       READ F.\r\n' >"$batch/F010-Lecture.txt"
+printf '       WRITE R.\r\n' >"$batch/F020-Ecriture.txt"
+printf '       STOP RUN.\r\n' >"$batch/F040-Fin.txt"
+printf 'echo a\n' >"$library/Scripts/Shell/F010-Boucle.txt"
+bytes() { od -An -tx1 "$1" | tr -d ' \n'; }
+listing() { (cd "$batch" && ls -A | grep -v '^\.~lock' | tr '\n' '|'); }
+
+e2e_start_display openbox
+start_editor() {
+    (cd "$work" && exec "$param" --library "$library" "$@" >>"$work/editor.log" 2>&1) &
+    pids+=($!)
+    editor=$(timeout 15 xdotool search --sync --onlyvisible --name '^Quipstack Param' | head -n 1)
+    [ -n "$editor" ] || { echo "the editor never appeared"; cat "$work/editor.log"; exit 1; }
+    xdotool windowactivate --sync "$editor" 2>/dev/null || xdotool windowfocus --sync "$editor"
+    sleep 1
+}
+start_editor Cobol/Batch/Ecriture
+title() { wm_title "$editor"; }
+
+# Ctrl+D, then typing and Ctrl+S: the copy changes, the original keeps its bytes.
+original=$(bytes "$batch/F020-Ecriture.txt")
+xdotool key ctrl+d
+sleep 0.8
+case "$(title)" in *"Ecriture (copie)"*) pass "after Ctrl+D the title names the copy" ;;
+*) fail "after Ctrl+D the title is '$(title)'" ;; esac
+xdotool key ctrl+Home
+xdotool type --delay 40 'ZZ'
+xdotool key ctrl+s
+sleep 0.6
+copy="$batch/F030-Ecriture (copie).txt"
+if [ "$(bytes "$batch/F020-Ecriture.txt")" = "$original" ] &&
+    [ "$(bytes "$copy" 2>/dev/null)" = "$(hex 'ZZ       WRITE R.\r\n')" ]; then
+    pass "after Ctrl+D typing and Ctrl+S change the copy, the original keeps its bytes"
+else
+    fail "original $(od -c "$batch/F020-Ecriture.txt" | head -n 1); copy $(od -c "$copy" 2>&1 | head -n 1); $(listing)"
+fi
+
+e2e_finish
