@@ -510,6 +510,8 @@ void EditorWindowTest::libraryUndoStaysOutOfTheText() {
     window->editor()->setFocus();
     QVERIFY(window->editor()->hasFocus());
     QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(snapshot(lib()), renamed);
+    QCOMPARE(window->undoStack()->index(), 1);
     QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(snapshot(lib()), renamed);
     QCOMPARE(window->undoStack()->index(), 1);
@@ -522,6 +524,7 @@ void EditorWindowTest::libraryUndoStaysOutOfTheText() {
     QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(snapshot(lib()), saved);
+    QCOMPARE(window->undoStack()->index(), 2);
     QVERIFY(window->editor()->isModified()); // the typing went, in the text only
     QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(!window->editor()->isModified());

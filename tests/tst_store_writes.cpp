@@ -2,10 +2,13 @@
 // round trips of template text, and the checked save.
 #include <csignal>
 #include <QtTest>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "library/ObjectNames.h"
+#include "platform/Trash.h"
 #include "store/LibraryWrites.h"
 #include "store/TemplateSource.h"
 
@@ -30,6 +33,10 @@ private slots:
     void saveFailureLeavesFile_data();
     void saveFailureLeavesFile();
     void trashAndBack();
+    void homeTrashFollowsTheLayout_data();
+    void homeTrashFollowsTheLayout();
+    void trashOfAnotherVolume_data();
+    void trashOfAnotherVolume();
 };
 
 void StoreWrites::keyForRow_data() {
@@ -259,6 +266,180 @@ void StoreWrites::trashAndBack() {
     QVERIFY(QFileInfo::exists(trashed));
     QVERIFY(store::moveEntry(trashed, path).ok());
     QVERIFY(QFileInfo::exists(path));
+}
+
+namespace {
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+QStringList entriesUnder(const QString& folder) {
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(folder).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
+}
+
+// Runs `body` with the working folder set to `folder`.
+template <typename Body> void inFolder(const QString& folder, Body body) {
+    const QString was = QDir::currentPath();
+    QDir::setCurrent(folder);
+    body();
+    QDir::setCurrent(was);
+}
+} // namespace
+
+// The home trash is "$XDG_DATA_HOME/Trash", else "$HOME/.local/share/Trash", made 0700 when missing; with
+// neither, nothing is trashed and nothing is made in the working folder.
+void StoreWrites::homeTrashFollowsTheLayout_data() {
+    QTest::addColumn<QString>("dataHome"); // relative to the temporary home; "-": unset
+    QTest::addColumn<QString>("home");     // "-": unset
+    QTest::addColumn<QString>("trash");    // where the trash must be; empty: refused
+    QTest::newRow("XDG_DATA_HOME missing on disk") << "data"
+                                                   << "-"
+                                                   << "data/Trash";
+    QTest::newRow("no XDG_DATA_HOME, no ~/.local/share") << "-"
+                                                         << "."
+                                                         << ".local/share/Trash";
+    QTest::newRow("a relative XDG_DATA_HOME is ignored") << "=rel"
+                                                         << "."
+                                                         << ".local/share/Trash";
+    QTest::newRow("neither") << "-"
+                             << "-"
+                             << "";
+}
+
+void StoreWrites::homeTrashFollowsTheLayout() {
+    QFETCH(QString, dataHome);
+    QFETCH(QString, home);
+    QFETCH(QString, trash);
+    QTemporaryDir root;
+    QTemporaryDir work;
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    if (dataHome == QLatin1String("-"))
+        qunsetenv("XDG_DATA_HOME");
+    else if (dataHome.startsWith(u'='))
+        qputenv("XDG_DATA_HOME", dataHome.mid(1).toUtf8());
+    else
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(dataHome)));
+    if (home == QLatin1String("-"))
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", QFile::encodeName(root.filePath(home)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("F010-A.txt"));
+    QVERIFY(store::createTemplateFile(path, "x").ok());
+    QString trashed;
+    store::WriteResult result;
+    inFolder(work.path(), [&] { result = store::moveToTrash(path, &trashed); });
+    qputenv("XDG_DATA_HOME", savedData);
+    qputenv("HOME", savedHome);
+    QVERIFY(entriesUnder(work.path()).isEmpty()); // never a trash in the working folder
+    if (trash.isEmpty()) {
+        QVERIFY(!result.ok());
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(entriesUnder(root.path()).isEmpty());
+        return;
+    }
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const QString folder = QDir::cleanPath(root.filePath(trash));
+    QCOMPARE(trashed, folder + QStringLiteral("/files/F010-A.txt"));
+    QCOMPARE(modeOf(folder), 0700);
+    QFile info(folder + QStringLiteral("/info/F010-A.txt.trashinfo"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    QVERIFY(info.readAll().startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(path, "/") +
+                                      "\nDeletionDate="));
+    QVERIFY(store::restoreFromTrash(trashed, path).ok());
+    QCOMPARE(fileBytes(path), QByteArray("x"));
+    QVERIFY(!info.exists());
+}
+
+// On a volume other than home's, its own trash is used only when it is ours by the specification's rules;
+// another user's, a link or a folder open to others is refused with the file left where it was.
+void StoreWrites::trashOfAnotherVolume_data() {
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("trash"); // relative to the volume; empty: refused
+    const QString uid = QString::number(::getuid());
+    QTest::newRow("no trash yet: made, 0700") << ""
+                                              << ".Trash-" + uid;
+    QTest::newRow("another user's .Trash-uid") << "other"
+                                               << "";
+    QTest::newRow(".Trash-uid is a link") << "link"
+                                          << "";
+    QTest::newRow(".Trash-uid open to others") << "open"
+                                               << "";
+    QTest::newRow("sticky .Trash: our folder in it") << "sticky"
+                                                     << ".Trash/" + uid;
+    QTest::newRow(".Trash without the sticky bit is passed over") << "notSticky"
+                                                                  << ".Trash-" + uid;
+    QTest::newRow("sticky .Trash, our folder in it another user's") << "stickyOther"
+                                                                    << ".Trash-" + uid;
+}
+
+void StoreWrites::trashOfAnotherVolume() {
+    QFETCH(QString, setUp);
+    QFETCH(QString, trash);
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    QTemporaryDir mountPoint;
+    const QByteArray top = QFile::encodeName(mountPoint.path());
+    if (::mount("none", top.constData(), "tmpfs", 0, "size=4m") != 0)
+        QSKIP("another volume needs a tmpfs mounted, which this user may not do");
+    const auto unmount = qScopeGuard([&] { ::umount(top.constData()); });
+    const QString volume = mountPoint.path();
+    const QString uid = QString::number(::getuid());
+    const QString own = volume + QStringLiteral("/.Trash-") + uid;
+    const QString shared = volume + QStringLiteral("/.Trash");
+    constexpr uid_t kOther = 12345;
+    if (setUp == QLatin1String("other")) {
+        QVERIFY(::mkdir(QFile::encodeName(own).constData(), 0700) == 0);
+        QVERIFY(::chown(QFile::encodeName(own).constData(), kOther, kOther) == 0);
+    } else if (setUp == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(volume + QStringLiteral("/elsewhere")));
+        ::chmod(QFile::encodeName(volume + QStringLiteral("/elsewhere")).constData(), 0700);
+        QVERIFY(QFile::link(volume + QStringLiteral("/elsewhere"), own));
+    } else if (setUp == QLatin1String("open")) {
+        QVERIFY(::mkdir(QFile::encodeName(own).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(own).constData(), 0777) == 0);
+    } else if (setUp.startsWith(QLatin1String("sticky")) || setUp == QLatin1String("notSticky")) {
+        QVERIFY(::mkdir(QFile::encodeName(shared).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(),
+                        setUp == QLatin1String("notSticky") ? 0777 : 01777) == 0);
+        if (setUp == QLatin1String("stickyOther")) {
+            const QByteArray theirs = QFile::encodeName(shared + u'/' + uid);
+            QVERIFY(::mkdir(theirs.constData(), 0700) == 0);
+            QVERIFY(::chown(theirs.constData(), kOther, kOther) == 0);
+        }
+    }
+    const QString path = volume + QStringLiteral("/F010-A.txt");
+    QVERIFY(store::createTemplateFile(path, "x").ok());
+    QString trashed;
+    const store::WriteResult result = store::moveToTrash(path, &trashed);
+    if (trash.isEmpty()) {
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(QStringLiteral("n'est pas à vous")), qPrintable(result.error));
+        QCOMPARE(fileBytes(path), QByteArray("x"));
+        QVERIFY(!entriesUnder(volume).contains(QStringLiteral(".Trash-%1/files/F010-A.txt").arg(uid)));
+        QVERIFY(!QFileInfo::exists(volume + QStringLiteral("/elsewhere/files")));
+        return;
+    }
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(trashed, volume + u'/' + trash + QStringLiteral("/files/F010-A.txt"));
+    QCOMPARE(modeOf(volume + u'/' + trash), 0700);
+    QVERIFY(QFileInfo::exists(volume + u'/' + trash + QStringLiteral("/info/F010-A.txt.trashinfo")));
+    QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("data/Trash/files/F010-A.txt"))));
+    QVERIFY(store::restoreFromTrash(trashed, path).ok());
+    QCOMPARE(fileBytes(path), QByteArray("x"));
 }
 
 QTEST_GUILESS_MAIN(StoreWrites)
