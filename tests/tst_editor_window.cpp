@@ -281,6 +281,9 @@ void EditorWindowTest::unencodableCharacterAsksFirst() {
         Answers answers({0}); // save as UTF-8
         QVERIFY(window->save());
         QCOMPARE(fileBytes(path), QByteArray("\xe2\x98\x83\xc3\xa9       READ F.\r\n"));
+        // The status bar says what the file now is, without reopening it.
+        QVERIFY2(window->formLabel()->text().startsWith(QStringLiteral("UTF-8")),
+                 qPrintable(window->formLabel()->text()));
     }
 }
 
@@ -418,6 +421,12 @@ void EditorWindowTest::outsideChangeOfAnEditedTemplate() {
     window->takeTheirs();
     QCOMPARE(window->editor()->text(), QStringLiteral("theirs\r\n"));
     QVERIFY(!window->conflictBar()->isVisibleTo(window.get()));
+    QVERIFY(!window->editor()->isModified());
+    // Taking theirs is an edit of the text: Ctrl+Z gives the user's own text back, unsaved.
+    window->editor()->undoText();
+    QVERIFY(window->editor()->text().startsWith(QStringLiteral("mine ")));
+    QVERIFY(window->editor()->isModified());
+    QCOMPARE(fileBytes(box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt"), QByteArray("theirs\r\n"));
 }
 
 void EditorWindowTest::saveFindsTheFileChanged() {
@@ -489,6 +498,10 @@ void EditorWindowTest::findInLibrary() {
     emit dialog->results()->itemActivated(dialog->results()->topLevelItem(0), 0);
     QCOMPARE(window->openPlace().fileName, QStringLiteral("F010-Boucle.txt"));
     QCOMPARE(window->editor()->cursorLine(), 1);
+    // The cursor stands at the hit, nothing selected: typing inserts there and replaces nothing.
+    QCOMPARE(window->editor()->cursorColumn(), 2);
+    window->editor()->insertAtCursor(QStringLiteral("X"));
+    QCOMPARE(window->editor()->text(), QStringLiteral("for f in *; do\n  Xecho $f\ndone\n"));
 }
 
 // Ctrl+Z and Ctrl+Maj+Z in the text undo and redo typing only: a library change is undone from the tree

@@ -9,9 +9,9 @@ namespace editor {
 ConflictBar::ConflictBar(QWidget* parent)
     : QWidget(parent)
     , label_(new QLabel(this))
-    , keepMine_(new QPushButton(QStringLiteral("Garder ma version"), this))
-    , takeTheirs_(new QPushButton(QStringLiteral("Prendre la leur"), this))
-    , sideBySide_(new QPushButton(QStringLiteral("Comparer côte à côte"), this)) {
+    , keepMine_(new QPushButton(QStringLiteral("&Garder ma version"), this))
+    , takeTheirs_(new QPushButton(QStringLiteral("&Prendre la leur"), this))
+    , sideBySide_(new QPushButton(QStringLiteral("&Comparer côte à côte"), this)) {
     setObjectName(QStringLiteral("ConflictBar"));
     setAutoFillBackground(true);
     QPalette shade = palette();

@@ -278,9 +278,9 @@ void EditorWindow::buildMenus() {
 FindDialog* EditorWindow::showFind() {
     auto* dialog = new FindDialog(library_.get(), model_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &FindDialog::chosen, this, [this](const LibraryTree::Place& place, int line) {
+    connect(dialog, &FindDialog::chosen, this, [this](const LibraryTree::Place& place, int line, int column) {
         if (openTemplate(place)) {
-            editor_->goToLine(line);
+            editor_->goTo(line, column);
             editor_->setFocus();
         }
     });
@@ -524,15 +524,19 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
     editor_->setEditable(doc_.rewritable);
     lockOpenTemplate();
     setCobol(library::wantsCobolRuler(place.category));
-    form_->setText(store::encodingName(doc_.source.encoding) + QStringLiteral(" · ") +
-                   (doc_.source.mixedBreaks ? QStringLiteral("fins de ligne mêlées")
-                                            : store::lineBreakName(doc_.source.newLine)) +
-                   (doc_.rewritable ? QString() : QStringLiteral(" · lecture seule (octets non valides)")));
+    showForm();
     showOpenInTree();
     rememberPlace(library_->root(), Place{place.category, place.language, place.fileName});
     showTitle();
     rewatch();
     return true;
+}
+
+void EditorWindow::showForm() {
+    form_->setText(store::encodingName(doc_.source.encoding) + QStringLiteral(" · ") +
+                   (doc_.source.mixedBreaks ? QStringLiteral("fins de ligne mêlées")
+                                            : store::lineBreakName(doc_.source.newLine)) +
+                   (doc_.rewritable ? QString() : QStringLiteral(" · lecture seule (octets non valides)")));
 }
 
 void EditorWindow::closeTemplate() {
@@ -642,6 +646,7 @@ bool EditorWindow::save() {
     if (!writeAndRecord(encoded.bytes, false))
         return false;
     doc_.source.encoding = encoding;
+    showForm();
     return true;
 }
 
@@ -713,9 +718,28 @@ void EditorWindow::keepMine() {
 void EditorWindow::takeTheirs() {
     if (!doc_.open)
         return;
-    const LibraryTree::Place place = doc_.place;
-    doc_ = Document();
-    openTemplate(place);
+    const std::optional<QByteArray> theirs = platform::readWholeFile(doc_.path, library::kTemplateSizeLimit);
+    const store::TemplateSource source = theirs ? store::decodeTemplate(*theirs) : store::TemplateSource();
+    const bool rewritable = theirs && (source.encoding != store::TextEncoding::Utf8WithMark ||
+                                       QByteArrayView(*theirs).sliced(3).isValidUtf8());
+    if (!rewritable || !editor_->isModified()) {
+        const LibraryTree::Place place = doc_.place;
+        doc_ = Document();
+        openTemplate(place);
+        return;
+    }
+    // Their text replaces mine as one edit of the text: Ctrl+Z gives mine back, nothing is lost unasked.
+    doc_.readBytes = *theirs;
+    doc_.source = source;
+    editor_->replaceContent(doc_.source.text.toUtf8(), endingOf(doc_.source.newLine));
+    editor_->markSaved();
+    conflict_->hide();
+    showForm();
+    showTitle();
+    statusBar()->showMessage(
+        QStringLiteral("Le texte du disque remplace le vôtre ; Ctrl+Z rend le vôtre (non enregistré)."),
+        20000);
+    editor_->setFocus(); // where Ctrl+Z takes the text back
 }
 
 void EditorWindow::showSideBySide() {
@@ -741,8 +765,9 @@ void EditorWindow::showSideBySide() {
     rightColumn->addWidget(new QLabel(QStringLiteral("Sur le disque"), right));
     rightColumn->addWidget(theirs);
     auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* keep = buttons->addButton(QStringLiteral("Garder ma version"), QDialogButtonBox::AcceptRole);
-    QPushButton* take = buttons->addButton(QStringLiteral("Prendre la leur"), QDialogButtonBox::AcceptRole);
+    QPushButton* keep =
+        buttons->addButton(QStringLiteral("&Garder ma version"), QDialogButtonBox::AcceptRole);
+    QPushButton* take = buttons->addButton(QStringLiteral("&Prendre la leur"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Fermer"), QDialogButtonBox::RejectRole);
     connect(keep, &QPushButton::clicked, this, &EditorWindow::keepMine);
     connect(take, &QPushButton::clicked, this, &EditorWindow::takeTheirs);

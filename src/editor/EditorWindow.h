@@ -58,6 +58,8 @@ public:
     LibraryTree* model() const { return model_; }
     QUndoStack* undoStack() const { return undo_; }
     QLabel* positionLabel() const { return position_; }
+    // The open template's encoding and line breaks, in the status bar.
+    QLabel* formLabel() const { return form_; }
     ConflictBar* conflictBar() const { return conflict_; }
     platform::PathWatcher* watcher() const { return watcher_; }
     LibraryHistory* history() const { return history_; }
@@ -142,6 +144,8 @@ private:
     void showOpenInTree();
     void rewatch();
     void closeTemplate();
+    // Encoding and line breaks of the open template, in the status bar.
+    void showForm();
     void showTitle();
     void say(const QString& text);
     bool askToSaveFirst();

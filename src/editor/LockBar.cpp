@@ -9,7 +9,7 @@ namespace editor {
 LockBar::LockBar(QWidget* parent)
     : QWidget(parent)
     , label_(new QLabel(this))
-    , takeOver_(new QPushButton(QStringLiteral("Prendre la main"), this)) {
+    , takeOver_(new QPushButton(QStringLiteral("Prendre la &main"), this)) {
     setObjectName(QStringLiteral("LockBar"));
     setAutoFillBackground(true);
     QPalette shade = palette();

@@ -92,6 +92,17 @@ void TemplateEditor::setContent(const QByteArray& utf8, Ending ending) {
     refreshMarks();
 }
 
+void TemplateEditor::replaceContent(const QByteArray& utf8, Ending ending) {
+    const bool editable = isEditable();
+    send(SCI_SETREADONLY, 0);
+    send(SCI_BEGINUNDOACTION);
+    send(SCI_TARGETWHOLEDOCUMENT);
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
+    send(SCI_ENDUNDOACTION);
+    send(SCI_SETEOLMODE, ending == Ending::CRLF ? SC_EOL_CRLF : ending == Ending::CR ? SC_EOL_CR : SC_EOL_LF);
+    setEditable(editable);
+}
+
 QByteArray TemplateEditor::content() const {
     const auto* bytes = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
     return bytes ? QByteArray(bytes, send(SCI_GETLENGTH)) : QByteArray();
@@ -114,11 +125,15 @@ void TemplateEditor::insertAtCursor(const QString& text) {
     SendScintilla(SCI_REPLACESEL, 0UL, bytes.constData());
 }
 
-void TemplateEditor::goToLine(int line) {
+void TemplateEditor::goTo(int line, int column) {
     send(SCI_ENSUREVISIBLEENFORCEPOLICY, line);
-    send(SCI_GOTOLINE, line);
     const long start = send(SCI_POSITIONFROMLINE, line);
-    send(SCI_SETSEL, send(SCI_GETLINEENDPOSITION, line), start);
+    const long end = send(SCI_GETLINEENDPOSITION, line);
+    QByteArray bytes(int(send(SCI_LINELENGTH, line)) + 1, '\0');
+    SendScintilla(SCI_GETLINE, static_cast<unsigned long>(line), static_cast<void*>(bytes.data()));
+    bytes.truncate(int(end - start));
+    const long at = start + long(QString::fromUtf8(bytes).left(column).toUtf8().size());
+    send(SCI_GOTOPOS, at);
     send(SCI_SCROLLCARET);
 }
 

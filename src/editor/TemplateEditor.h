@@ -22,6 +22,8 @@ public:
 
     // Replaces the text (UTF-8, line breaks as in the file) with an empty undo history, unmodified.
     void setContent(const QByteArray& utf8, Ending ending);
+    // Replaces the whole text as one edit that Ctrl+Z takes back; new lines take `ending` from now on.
+    void replaceContent(const QByteArray& utf8, Ending ending);
     // The text as UTF-8 with its line breaks as they stand.
     QByteArray content() const;
     QString text() const { return QString::fromUtf8(content()); }
@@ -32,7 +34,9 @@ public:
     bool isEditable() const { return send(SCI_GETREADONLY) == 0; }
 
     void insertAtCursor(const QString& text);
-    void goToLine(int line); // 0-based; the line is selected and shown
+    // The cursor before the character `column` (UTF-16 units from 0) of `line` (from 0), nothing selected,
+    // in sight: typing goes there and replaces nothing.
+    void goTo(int line, int column);
     int cursorLine() const;
     int cursorColumn() const; // 0-based, tabs counted to their stop
 

@@ -52,4 +52,27 @@ else
     fail "original $(od -c "$batch/F020-Ecriture.txt" | head -n 1); copy $(od -c "$copy" 2>&1 | head -n 1); $(listing)"
 fi
 
+# Edited here, changed there: "Prendre la leur" (Alt+P) shows their text; Ctrl+Z brings the user's back and
+# Ctrl+S writes it.
+xdotool key ctrl+End
+xdotool type --delay 40 'W'
+printf 'THEIRS\r\n' >"$copy"
+sleep 2.5
+xdotool key alt+p
+sleep 0.5
+if [ "$(bytes "$copy")" = "$(hex 'THEIRS\r\n')" ]; then
+    pass "Prendre la leur (Alt+P) leaves their file as it is"
+else
+    fail "after Prendre la leur the copy holds $(od -c "$copy" | head -n 2)"
+fi
+xdotool key ctrl+z
+sleep 0.3
+xdotool key ctrl+s
+sleep 0.6
+if [ "$(bytes "$copy")" = "$(hex 'ZZ       WRITE R.\r\nW')" ]; then
+    pass "after Prendre la leur, Ctrl+Z brings the user's text back and Ctrl+S saves it"
+else
+    fail "after Prendre la leur, Ctrl+Z and Ctrl+S the copy holds $(od -c "$copy" | head -n 2)"
+fi
+
 e2e_finish
