@@ -23,6 +23,7 @@
 #include "platform/PathWatcher.h"
 #include "platform/Question.h"
 #include "platform/TemplateLocks.h"
+#include "store/FileSteps.h"
 #include "store/TemplateSource.h"
 #include "support/Sandbox.h"
 #include "ui/ColumnRuler.h"
@@ -123,6 +124,7 @@ private slots:
     void plansSeeTheFolderNow();
     void heldTemplateIsLeftAlone();
     void trashingAFolderAsksFirst();
+    void failedStepLeavesTheFolder();
     void namesAWindowsShareRefuses_data();
     void namesAWindowsShareRefuses();
     void chosenRowIsTheOpenTemplate_data();
@@ -631,6 +633,29 @@ void EditorWindowTest::trashingAFolderAsksFirst() {
     }
     window->undo();
     QCOMPARE(snapshot(lib()), before);
+}
+
+// A step that fails halfway through a renumbering: the user is told, the folder is as it was, nothing is
+// left to undo, and the same change goes through once the folder allows it.
+void EditorWindowTest::failedStepLeavesTheFolder() {
+    struct FailSecond : store::FileOperations {
+        int count = 0;
+        QString run(store::FileStep& step) override {
+            return ++count == 2 ? QStringLiteral("disque plein") : store::diskOperations().run(step);
+        }
+    } failing;
+    const auto window = open();
+    window->useFileOperations(&failing);
+    const QStringList before = snapshot(lib());
+    window->choose({QStringLiteral("Scripts"), QStringLiteral("Serre"), QStringLiteral("F010-A.txt")});
+    QVERIFY(!window->newObject(QStringLiteral("Nouveau")));
+    QCOMPARE(failing.count, 3); // two renames, the first taken back
+    QCOMPARE(snapshot(lib()), before);
+    QCOMPARE(box_->messages, QStringList{QStringLiteral("disque plein")});
+    QCOMPARE(window->undoStack()->count(), 0);
+    QVERIFY(window->newObject(QStringLiteral("Nouveau")));
+    QCOMPARE(window->undoStack()->count(), 1);
+    window->useFileOperations(nullptr);
 }
 
 void EditorWindowTest::namesAWindowsShareRefuses_data() {

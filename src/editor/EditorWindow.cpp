@@ -451,18 +451,6 @@ QString EditorWindow::pathOf(const LibraryTree::Place& place) const {
     return place.fileName.isEmpty() ? language : QDir(language).filePath(place.fileName);
 }
 
-QStringList EditorWindow::namesIn(const QModelIndex& parent, bool listedOnly) const {
-    QStringList names;
-    for (int row = 0; row < model_->rowCount(parent); ++row) {
-        const QModelIndex child = model_->index(row, 0, parent);
-        const Kind kind = LibraryTree::kindOf(child);
-        // The rows that keep the library's keys: a refused row is left as it is named.
-        if (!listedOnly || kind == Kind::Template || kind == Kind::Separator)
-            names.append(LibraryTree::nameOf(child));
-    }
-    return names;
-}
-
 // ---- The open template
 
 bool EditorWindow::openPlace(const Place& place) {
@@ -867,10 +855,6 @@ void EditorWindow::closeIfVanished() {
     // A change that took the open template's file away (an undone creation) takes its lock too.
     if (doc_.open && !editor_->isModified() && !QFileInfo::exists(doc_.path))
         closeTemplate();
-}
-
-QString EditorWindow::nameInHistory(const LibraryTree::Place& place) const {
-    return store::LibraryPlans::nameInHistory(place);
 }
 
 bool EditorWindow::newCategory(const QString& name) {

@@ -164,11 +164,8 @@ private:
     void planCarriedOut(const QList<store::FileStep>& steps, const store::EntryPlace& place) override;
     void templateRewritten(const store::EntryPlace& place) override;
     QString pathOf(const LibraryTree::Place& place) const;
-    QStringList namesIn(const QModelIndex& parent, bool listedOnly) const;
     void followRename(const QString& from, const QString& to);
     void askAndRun(const QString& command);
-    // "Cobol/Batch/Paragraphe": a place as the history's messages name it.
-    QString nameInHistory(const LibraryTree::Place& place) const;
     // Takes the open template's lock, or shows it read-only with who holds it.
     void lockOpenTemplate();
     void releaseLock();
