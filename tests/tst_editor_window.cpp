@@ -131,6 +131,8 @@ private slots:
     void chosenRowIsTheOpenTemplate();
     void duplicateThenTypeChangesTheCopy();
     void treeFollowsTheWholeLibrary();
+    void keysInTheText();
+    void keysMoveBetweenParts();
 
 private:
     std::unique_ptr<Sandbox> box_;
@@ -812,6 +814,104 @@ void EditorWindowTest::treeFollowsTheWholeLibrary() {
     QVERIFY(expanded(QStringLiteral("Scripts"), QStringLiteral("Serre")));
     QVERIFY(!expanded(QStringLiteral("Scripts"), QStringLiteral("Shell")));
     QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
+}
+
+// In the text: Tab goes to the next COBOL tab stop with spaces (elsewhere the file's own habit); Alt+letter,
+// Alt+Up and Ctrl++ type nothing and rename nothing; Ctrl++ / Ctrl+- / Ctrl+0 zoom.
+void EditorWindowTest::keysInTheText() {
+    box_->writeFile(QStringLiteral("Gabarit/Scripts/Shell/F020-Tab.txt"), "if x\n\ty\n\tz\n");
+    const auto window = open();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    editor::TemplateEditor* text = window->editor();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    text->setFocus();
+    const QStringList before = snapshot(lib());
+    QTest::keyClick(text, Qt::Key_Tab);
+    QCOMPARE(text->text(), QStringLiteral("              READ F.\r\n")); // 7 spaces: column 8
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTest::keyClick(text, Qt::Key_Tab);
+    QCOMPARE(text->cursorColumn(), 15); // column 12, then 16
+    text->undoText();
+    text->undoText();
+    text->undoText();
+    QVERIFY(!text->isModified());
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_E, Qt::AltModifier}, std::pair{Qt::Key_X, Qt::AltModifier},
+          std::pair{Qt::Key_Up, Qt::AltModifier}, std::pair{Qt::Key_Down, Qt::AltModifier},
+          std::pair{Qt::Key_Plus, Qt::ControlModifier}}) {
+        text->setFocus();
+        QTest::keyClick(text, key, modifiers);
+        if (key == Qt::Key_E) // Alt+E opens Edition
+            QTRY_COMPARE(QApplication::activePopupWidget(), window->menu(QStringLiteral("EditionMenu")));
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    QCOMPARE(text->text(), QStringLiteral("       READ F.\r\n"));
+    QCOMPARE(snapshot(lib()), before);
+    QCOMPARE(text->SendScintilla(QsciScintillaBase::SCI_GETZOOM), 1L);
+    QTest::keyClick(text, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(text->SendScintilla(QsciScintillaBase::SCI_GETZOOM), -1L);
+    QTest::keyClick(text, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(text->SendScintilla(QsciScintillaBase::SCI_GETZOOM), 0L);
+    QCOMPARE(text->text(), QStringLiteral("       READ F.\r\n"));
+    // Outside COBOL, Tab keeps the file's habit: spaces in a file indented with spaces, a tab in one with
+    // tabs.
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Scripts"), QStringLiteral("Shell"), QStringLiteral("F010-Boucle.txt")}));
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Tab);
+    QVERIFY2(text->text().startsWith(QStringLiteral("        for")), qPrintable(text->text()));
+    text->undoText();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Scripts"), QStringLiteral("Shell"), QStringLiteral("F020-Tab.txt")}));
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Tab);
+    QCOMPARE(text->text(), QStringLiteral("\tif x\n\ty\n\tz\n"));
+    text->undoText();
+    // In the tree, Alt+Up reorders.
+    window->tree()->setFocus();
+    QTest::keyClick(window->tree(), Qt::Key_Up, Qt::AltModifier);
+    QVERIFY(!QFile::exists(lib() + QStringLiteral("/Scripts/Shell/F020-Tab.txt")));
+}
+
+// Ctrl+Tab and F6 go round the window's parts, Ctrl+Shift+Tab back: no part keeps the keyboard.
+void EditorWindowTest::keysMoveBetweenParts() {
+    const auto window = open();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    typeAtStart(window->editor(), QStringLiteral("mine "));
+    box_->writeFile(lang_ + "F010-Lecture.txt", "theirs\r\n");
+    QTRY_VERIFY(window->conflictBar()->isVisible());
+    window->editor()->setFocus();
+    const auto inside = [&](const QWidget* part) {
+        const QWidget* now = QApplication::focusWidget();
+        return now && (now == part || part->isAncestorOf(now));
+    };
+    QTest::keyClick(window->editor(), Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(inside(window->preview()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QVERIFY(inside(window->conflictBar()));
+    QCOMPARE(QApplication::focusWidget(), window->conflictBar()->keepMine());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(inside(window->tree()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QVERIFY(inside(window->editor()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(inside(window->tree()));
+    QVERIFY(window->editor()->text().startsWith(QStringLiteral("mine ")));
+    QVERIFY(!window->editor()->text().contains(u'\t'));
+    // Every bar button has its letter.
+    for (const QPushButton* button : window->conflictBar()->findChildren<QPushButton*>())
+        QVERIFY2(button->text().contains(u'&'), qPrintable(button->text()));
+    for (const QPushButton* button : window->lockBar()->findChildren<QPushButton*>())
+        QVERIFY2(button->text().contains(u'&'), qPrintable(button->text()));
 }
 
 QTEST_MAIN(EditorWindowTest)

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -206,7 +207,7 @@ void EditorWindow::buildMenus() {
                        QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edition"));
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edition"));
     edit->setObjectName(QStringLiteral("EditionMenu"));
     // The library's changes, named: Ctrl+Z and Ctrl+Maj+Z reach them from the tree only, so that in the
     // text they undo and redo typing (the text's own history) and never a change out of sight.
@@ -250,6 +251,27 @@ void EditorWindow::buildMenus() {
     connect(
         addCommand(view, QStringLiteral("MnActualiser"), QStringLiteral("Actualiser"), QKeySequence::Refresh),
         &QAction::triggered, this, &EditorWindow::lookAgain);
+    view->addSeparator();
+    connect(addCommand(view, QStringLiteral("MnAgrandir"), QStringLiteral("Agrandir le texte"), {}),
+            &QAction::triggered, this, [this] { zoomBy(1); });
+    connect(addCommand(view, QStringLiteral("MnReduire"), QStringLiteral("Réduire le texte"), {}),
+            &QAction::triggered, this, [this] { zoomBy(-1); });
+    connect(addCommand(view, QStringLiteral("MnTailleNormale"), QStringLiteral("Taille normale"),
+                       QKeySequence(Qt::CTRL | Qt::Key_0)),
+            &QAction::triggered, this, [this] { zoomBy(0); });
+    action(QStringLiteral("MnAgrandir"))
+        ->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    action(QStringLiteral("MnReduire"))->setShortcuts(QKeySequence::ZoomOut);
+    view->addSeparator();
+    connect(addCommand(view, QStringLiteral("MnPanneauSuivant"), QStringLiteral("Panneau suivant"), {}),
+            &QAction::triggered, this, [this] { focusPart(1); });
+    connect(addCommand(view, QStringLiteral("MnPanneauPrecedent"), QStringLiteral("Panneau précédent"), {}),
+            &QAction::triggered, this, [this] { focusPart(-1); });
+    action(QStringLiteral("MnPanneauSuivant"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::Key_F6)});
+    action(QStringLiteral("MnPanneauPrecedent"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                        QKeySequence(Qt::CTRL | Qt::Key_Backtab), QKeySequence(Qt::SHIFT | Qt::Key_F6)});
 
     QMenu* libraryMenu = menuBar()->addMenu(QStringLiteral("&Bibliothèque"));
     libraryMenu->setObjectName(QStringLiteral("BibliothequeMenu"));
@@ -270,9 +292,48 @@ void EditorWindow::buildMenus() {
     command("MnMonter", QStringLiteral("Monter"), QKeySequence(Qt::ALT | Qt::Key_Up));
     command("MnDescendre", QStringLiteral("Descendre"), QKeySequence(Qt::ALT | Qt::Key_Down));
     command("MnDeplacer", QStringLiteral("Déplacer vers un autre langage…"), {});
-    // Delete in the text deletes text: the tree's command answers only there.
-    action(QStringLiteral("MnSupprimer"))->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    tree_->addAction(action(QStringLiteral("MnSupprimer")));
+    // Delete in the text deletes text, Alt+Up in the text is no reordering: the tree's commands answer
+    // only there.
+    for (const QString& name :
+         {QStringLiteral("MnSupprimer"), QStringLiteral("MnMonter"), QStringLiteral("MnDescendre")}) {
+        action(name)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        tree_->addAction(action(name));
+    }
+}
+
+void EditorWindow::zoomBy(int steps) {
+    // The text and its copy preview grow together, as the window's display does.
+    if (steps == 0) {
+        editor_->resetZoom();
+        preview_->display()->resetZoom();
+    } else {
+        editor_->zoomBy(steps);
+        preview_->display()->zoomBy(steps);
+    }
+}
+
+void EditorWindow::focusPart(int step) {
+    // The window's parts in order, each by the widget that takes the focus on entering it: the tree, the
+    // text, the copy preview's controls, the conflict bar and the lock bar when they show.
+    struct Part {
+        QWidget* area;
+        QWidget* entry;
+    };
+    QList<Part> parts{{tree_, tree_}, {editor_, editor_}};
+    if (preview_->isVisible())
+        parts.append({preview_, preview_->indentation()});
+    if (conflict_->isVisible())
+        parts.append({conflict_, conflict_->keepMine()});
+    if (lockBar_->isVisible() && lockBar_->takeOver()->isVisible())
+        parts.append({lockBar_, lockBar_->takeOver()});
+    const QWidget* now = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (now && (parts[i].area == now || parts[i].area->isAncestorOf(now)))
+            at = i;
+    const qsizetype count = parts.size();
+    const qsizetype next = at < 0 ? (step > 0 ? 0 : count - 1) : ((at + step) % count + count) % count;
+    parts[next].entry->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 FindDialog* EditorWindow::showFind() {

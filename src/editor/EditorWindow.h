@@ -111,6 +111,10 @@ public:
     void showSideBySide();
 
     void bringToFront();
+    // The next (1) or previous (-1) part of the window takes the focus: tree, text, preview, bars.
+    void focusPart(int step);
+    // Text and preview one step larger (1), smaller (-1), or back to their size (0).
+    void zoomBy(int steps);
     // The library's last change undone or redone (Edition's items, or Ctrl+Z in the tree); typing in the
     // text has its own undo, which never reaches the library.
     void undo();

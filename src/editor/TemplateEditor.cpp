@@ -1,9 +1,11 @@
 #include "editor/TemplateEditor.h"
 
 #include <algorithm>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "output/CobolColumns.h"
 #include "ui/MonoFont.h"
 
 namespace editor {
@@ -76,6 +78,85 @@ TemplateEditor::TemplateEditor(QWidget* parent)
             });
 }
 
+namespace {
+// The file's own habit: Tab indents with a tab unless more lines begin with spaces than with tabs.
+bool indentsWithTabs(const QByteArray& utf8) {
+    qsizetype tabs = 0;
+    qsizetype spaces = 0;
+    bool lineStart = true;
+    for (const char c : utf8) {
+        if (lineStart && c == '\t')
+            ++tabs;
+        else if (lineStart && c == ' ')
+            ++spaces;
+        lineStart = c == '\n' || c == '\r';
+    }
+    return spaces <= tabs;
+}
+
+// Keys the window answers even while the text has the focus: menus and mnemonics (Alt+letter), zoom,
+// moving between the window's parts.
+bool isWindowKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool control = modifiers & Qt::ControlModifier;
+    // Alt with arrows stays the text's (Alt+Shift+arrows select a block of columns).
+    if ((modifiers & Qt::AltModifier) && !control)
+        return !key.text().isEmpty() && key.text().at(0).isPrint();
+    switch (key.key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+    case Qt::Key_0:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return control;
+    case Qt::Key_F6:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool TemplateEditor::event(QEvent* event) {
+    // Scintilla claims every key with a printable text before the window's shortcuts see it.
+    if (event->type() == QEvent::ShortcutOverride && isWindowKey(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return false;
+    }
+    return QsciScintillaBase::event(event);
+}
+
+void TemplateEditor::keyPressEvent(QKeyEvent* event) {
+    if (isWindowKey(*event)) {
+        event->ignore(); // a key no menu took: it types nothing
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (cobol_ && event->key() == Qt::Key_Tab && modifiers == Qt::NoModifier && isEditable() &&
+        insertCobolTab())
+        return event->accept();
+    QsciScintillaBase::keyPressEvent(event);
+}
+
+bool TemplateEditor::insertCobolTab() {
+    const long anchor = send(SCI_GETANCHOR);
+    const long caret = send(SCI_GETCURRENTPOS);
+    if (send(SCI_LINEFROMPOSITION, anchor) != send(SCI_LINEFROMPOSITION, caret))
+        return false;
+    const int column = int(send(SCI_GETCOLUMN, std::min(anchor, caret)));
+    insertAtCursor(QString(output::nextCobolTabStop(column) - column, u' '));
+    return true;
+}
+
+void TemplateEditor::zoomBy(int steps) {
+    send(SCI_SETZOOM, zoom() + steps);
+}
+
+void TemplateEditor::resetZoom() {
+    send(SCI_SETZOOM, 0);
+}
+
 void TemplateEditor::setContent(const QByteArray& utf8, Ending ending) {
     send(SCI_SETREADONLY, 0);
     send(SCI_SETUNDOCOLLECTION, 0);
@@ -87,6 +168,7 @@ void TemplateEditor::setContent(const QByteArray& utf8, Ending ending) {
     send(SCI_EMPTYUNDOBUFFER);
     send(SCI_SETSAVEPOINT);
     send(SCI_SETEOLMODE, ending == Ending::CRLF ? SC_EOL_CRLF : ending == Ending::CR ? SC_EOL_CR : SC_EOL_LF);
+    send(SCI_SETUSETABS, indentsWithTabs(utf8) ? 1 : 0);
     send(SCI_GOTOPOS, 0);
     send(SCI_SETXOFFSET, 0);
     refreshMarks();

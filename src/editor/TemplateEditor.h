@@ -49,6 +49,11 @@ public:
 
     ui::ColumnPlacement columnPlacement() const { return ui::columnPlacement(*this, face_); }
 
+    // Ctrl++ / Ctrl+- / Ctrl+0 as the window's display has them.
+    void zoomBy(int steps);
+    void resetZoom();
+    int zoom() const { return int(send(SCI_GETZOOM)); }
+
     bool canUndoText() const;
     bool canRedoText() const;
     void undoText();
@@ -61,9 +66,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refreshMarks();
+    // Spaces up to the next COBOL tab stop in place of the selection; false for a selection over lines.
+    bool insertCobolTab();
     long send(unsigned int message, unsigned long w = 0, long l = 0) const {
         return SendScintilla(message, w, l);
     }

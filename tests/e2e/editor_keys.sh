@@ -75,4 +75,47 @@ else
     fail "after Prendre la leur, Ctrl+Z and Ctrl+S the copy holds $(od -c "$copy" | head -n 2)"
 fi
 
+# Keys in a COBOL template's text: Tab goes to column 8 then 12 with spaces; Alt+E opens Edition and
+# types nothing; Alt+Up and Alt+Down rename no file; Ctrl++ types nothing.
+xdotool key ctrl+s
+"$param" --library "$library" Cobol/Batch/Lecture >>"$work/editor.log" 2>&1
+sleep 1
+xdotool windowactivate --sync "$editor" 2>/dev/null
+before=$(listing)
+xdotool key ctrl+Home Tab Tab
+xdotool type --delay 40 'X'
+xdotool key alt+e
+sleep 0.4
+xdotool key Escape Escape # the menu, then the menu bar
+sleep 0.2
+xdotool key alt+x alt+Up alt+Down ctrl+plus ctrl+minus ctrl+0
+sleep 0.3
+xdotool key ctrl+s
+sleep 0.6
+if [ "$(bytes "$batch/F010-Lecture.txt")" = "$(hex '           X       READ F.\r\n')" ]; then
+    pass "Tab goes to the COBOL tab stops with spaces; Alt+letter and Ctrl++ type nothing"
+else
+    fail "after Tab Tab X and the keys the template holds $(od -c "$batch/F010-Lecture.txt" | head -n 2)"
+fi
+if [ "$(listing)" = "$before" ]; then pass "Alt+Up and Alt+Down in the text rename no file"; else
+    fail "the keys in the text renamed: $before -> $(listing)"
+fi
+
+# Ctrl+Tab leaves the text for the preview, F6 goes on to the tree: a letter typed there goes in no
+# template, and Alt+Down reorders.
+held=$(bytes "$batch/F010-Lecture.txt")
+xdotool key ctrl+Tab F6
+sleep 0.3
+xdotool type --delay 40 'q'
+xdotool key ctrl+s
+sleep 0.5
+if [ "$(bytes "$batch/F010-Lecture.txt")" = "$held" ]; then pass "Ctrl+Tab and F6 take the keys out of the text"; else
+    fail "after Ctrl+Tab F6 q the template holds $(od -c "$batch/F010-Lecture.txt" | head -n 2)"
+fi
+xdotool key alt+Down
+sleep 0.8
+if [ ! -e "$batch/F010-Lecture.txt" ]; then pass "in the tree Alt+Down reorders"; else
+    fail "after Alt+Down in the tree the folder holds $(listing)"
+fi
+
 e2e_finish
