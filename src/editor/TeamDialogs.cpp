@@ -124,6 +124,9 @@ SideBySide::SideBySide(QWidget* parent)
     , rightTitle_(new QLabel(this))
     , left_(textPane(this, true))
     , right_(textPane(this, true)) {
+    // Titles, names and git's messages come from files and other users: shown as written, never as markup.
+    for (QLabel* label : {leftTitle_, rightTitle_})
+        label->setTextFormat(Qt::PlainText);
     auto* grid = new QHBoxLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     for (auto [title, pane] : {std::pair{leftTitle_, left_}, std::pair{rightTitle_, right_}}) {
@@ -154,6 +157,7 @@ CheckReport::CheckReport(QWidget* parent)
     , list_(new QListWidget(this))
     , summary_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Vérification de la bibliothèque"));
+    summary_->setTextFormat(Qt::PlainText);
     list_->setObjectName(QStringLiteral("CheckLines"));
     list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* column = new QVBoxLayout(this);
@@ -189,6 +193,7 @@ HistoryDialog::HistoryDialog(platform::GitLibrary& git, QString path, QString ti
     , restore_(new QPushButton(QStringLiteral("Restaurer cette version"), this))
     , message_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Historique de %1").arg(title_));
+    message_->setTextFormat(Qt::PlainText);
     versions_->setObjectName(QStringLiteral("Versions"));
     // One selected version is compared with the current one; two with each other.
     versions_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -273,6 +278,8 @@ SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
     , versions_(new SideBySide(this))
     , result_(textPane(this, false)) {
     setWindowTitle(QStringLiteral("Synchroniser"));
+    for (QLabel* label : {step_, conflictTitle_})
+        label->setTextFormat(Qt::PlainText);
     auto* progressPage = new QWidget(pages_);
     auto* progressColumn = new QVBoxLayout(progressPage);
     progressColumn->addWidget(step_);
