@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "platform/IgnoreRules.h"
 #include "platform/TextFiles.h"
 
 namespace platform {
@@ -133,7 +134,10 @@ GitLibrary::Run GitLibrary::run(const QStringList& arguments, bool network, cons
     }
     QProcess process;
     process.setProgram(program_);
-    process.setArguments(arguments);
+    // A repository's fsmonitor program is code the user never chose to run (a shared folder's .git may be
+    // anyone's); hooks stay, as teams rely on them.
+    process.setArguments(QStringList{QStringLiteral("-c"), QStringLiteral("core.fsmonitor=false")} +
+                         arguments);
     process.setWorkingDirectory(folder_);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Git's messages in one language so that they can be classified; paths taken literally (a template
@@ -273,6 +277,13 @@ GitOutcome GitLibrary::init(const QString& message) {
     if (!QFileInfo::exists(attributes) && !writeWholeFile(attributes, "* -text\n")) {
         outcome.failure = GitFailure::Other;
         outcome.detail = QStringLiteral("cannot write .gitattributes");
+        return outcome;
+    }
+    // Lock files and temporary files are never recorded (an editor's lock left in the history would make
+    // its removal a change that stops every sync).
+    if (!ensureIgnoreRules(folder_)) {
+        outcome.failure = GitFailure::Other;
+        outcome.detail = QStringLiteral("cannot write .gitignore");
         return outcome;
     }
     const Run add =
