@@ -18,6 +18,7 @@ class QUndoStack;
 namespace platform {
 class PathWatcher;
 class TemplateLocks;
+struct LockState;
 } // namespace platform
 namespace store {
 class Library;
@@ -153,6 +154,8 @@ private:
     QString nameInHistory(const LibraryTree::Place& place) const;
     // Takes the open template's lock, or shows it read-only with who holds it.
     void lockOpenTemplate();
+    void showLockState(const platform::LockState& state);
+    void followLocks();
     void releaseLock();
     void closeIfVanished();
 
