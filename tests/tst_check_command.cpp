@@ -113,6 +113,16 @@ private slots:
             << QStringList()
             << QByteArray("Cobol/.brouillon: lists no objects: the language's name begins with \".\"\n")
             << kProblemsFound;
+        QTest::newRow("a killed save's temporary file passes")
+            << with({{QStringLiteral("Cobol/Batch/F010-Paragraphe.txt.quipstack-poste-4242.tmp"), "moi"}})
+            << QStringList() << QByteArray() << 0;
+        QTest::newRow("names equal but for Unicode normalisation")
+            << with({{QStringLiteral("Scripts/\u00C9lan/F010-A.txt"), "x\n"},
+                     {QStringLiteral("Scripts/E\u0301lan/F010-A.txt"), "x\n"}})
+            << QStringList()
+            << QByteArray(
+                   "Scripts/\xC3\x89lan: differs only in Unicode normalisation from \"E\xCC\x81lan\"\n")
+            << kProblemsFound;
         QTest::newRow("one language, letter case ignored, others not read")
             << with({{QStringLiteral("Cobol/Batch/F020Section.txt"), kClean},
                      {QStringLiteral("Cobol/Online/F020Section.txt"), kClean}})

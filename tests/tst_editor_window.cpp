@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -108,6 +109,7 @@ private slots:
     void savesByteForByte();
     void unchangedTemplateIsNeverWritten();
     void unencodableCharacterAsksFirst();
+    void misreadWindows1252AsksFirst();
     void treeOperationsUndoAndRedo_data();
     void treeOperationsUndoAndRedo();
     void refusedTitles();
@@ -133,6 +135,10 @@ private slots:
     void treeFollowsTheWholeLibrary();
     void keysInTheText();
     void keysMoveBetweenParts();
+    void lockTakenFromALiveLookingEditor();
+    void lockGoingStaleIsNoticedWhileShown();
+    void othersTextIsShownAsWritten_data();
+    void othersTextIsShownAsWritten();
 
 private:
     std::unique_ptr<Sandbox> box_;
@@ -289,6 +295,41 @@ void EditorWindowTest::unencodableCharacterAsksFirst() {
         QVERIFY2(window->formLabel()->text().startsWith(QStringLiteral("UTF-8")),
                  qPrintable(window->formLabel()->text()));
     }
+}
+
+// "CRÉ :" with French typography's no-break space is C9 A0 in Windows-1252, which reads back as UTF-8 "ɠ":
+// the save says so first, and offers UTF-8 with its mark. A second mark after the first stays a character.
+void EditorWindowTest::misreadWindows1252AsksFirst() {
+    const QString path = box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt";
+    const QByteArray before = fileBytes(path);
+    const auto window = open();
+    const Place lecture{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")};
+    QVERIFY(window->openTemplate(lecture));
+    typeAtStart(window->editor(), QStringLiteral("CRÉ\u00A0:"));
+    {
+        Answers answers({1}); // go back
+        QVERIFY(!window->save());
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY2(answers.asked.first().contains(QStringLiteral("serait relu « CRɠ:")),
+                 qPrintable(answers.asked.first()));
+        QCOMPARE(fileBytes(path), before);
+        QVERIFY(window->editor()->isModified());
+    }
+    {
+        Answers answers({0}); // UTF-8 with its mark
+        QVERIFY(window->save());
+        QCOMPARE(fileBytes(path), QByteArray("\xEF\xBB\xBF"
+                                             "CR\xC3\x89\xC2\xA0:       READ F.\r\n"));
+    }
+    box_->writeFile(lang_ + "F040-Fin.txt", "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                            "STOP\r\n");
+    QVERIFY(window->openTemplate({lecture.category, lecture.language, QStringLiteral("F040-Fin.txt")}));
+    window->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    window->editor()->insertAtCursor(QStringLiteral("RUN"));
+    QVERIFY(window->save());
+    QCOMPARE(fileBytes(box_->appFolder() + u'/' + lang_ + "F040-Fin.txt"),
+             QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                        "STOP\r\nRUN"));
 }
 
 void EditorWindowTest::treeOperationsUndoAndRedo_data() {
@@ -974,6 +1015,92 @@ void EditorWindowTest::staleLockIsTakenOver() {
     QVERIFY(bruno->editor()->isEditable());
     QVERIFY(!bruno->lockBar()->isVisibleTo(bruno.get()));
     QVERIFY(fileBytes(lock).startsWith("bruno\n"));
+}
+
+// Alice's editor seemed gone and Bruno took her lock: her editor says so at its next beat, keeps her edit,
+// and its save goes to the conflict bar; "Garder ma version" never writes over Bruno's text.
+void EditorWindowTest::lockTakenFromALiveLookingEditor() {
+    const Place lecture{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")};
+    const QString path = box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt";
+    const auto alice = openAs(QStringLiteral("alice"), 100);
+    const auto bruno = openAs(QStringLiteral("bruno"), 200, false); // sees alice's process as gone
+    QVERIFY(alice->openTemplate(lecture));
+    typeAtStart(alice->editor(), QStringLiteral("      * alice\r\n"));
+    QVERIFY(bruno->openTemplate(lecture));
+    QVERIFY(bruno->lockedByOther());
+    QVERIFY(bruno->takeOverLock());
+    typeAtStart(bruno->editor(), QStringLiteral("      * bruno\r\n"));
+    QVERIFY(bruno->save());
+    const QByteArray brunos = fileBytes(path);
+
+    alice->locks()->beat();
+    QVERIFY(alice->lockBar()->isVisibleTo(alice.get()));
+    QVERIFY2(alice->lockBar()->label()->text().contains(QStringLiteral("a été repris")),
+             qPrintable(alice->lockBar()->label()->text()));
+    QVERIFY(alice->editor()->isModified());
+    QVERIFY(!alice->save());
+    QVERIFY(alice->conflictBar()->isVisibleTo(alice.get()));
+    QCOMPARE(fileBytes(path), brunos);
+    alice->conflictBar()->keepMine()->click();
+    QCOMPARE(fileBytes(path), brunos);
+    QVERIFY(!box_->messages.isEmpty());
+    QVERIFY2(box_->messages.last().contains(QStringLiteral("n'est pas écrite par-dessus")),
+             qPrintable(box_->messages.last()));
+    QVERIFY(alice->editor()->isModified());
+}
+
+// A lock whose editor ends while its template is shown elsewhere: the other editor offers the take-over at
+// its next beat, without the template being chosen again.
+void EditorWindowTest::lockGoingStaleIsNoticedWhileShown() {
+    const Place fin{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F040-Fin.txt")};
+    const QString lock = platform::TemplateLocks::lockPath(box_->appFolder() + u'/' + lang_ + "F040-Fin.txt");
+    box_->writeFile(lang_ + QFileInfo(lock).fileName(),
+                    "alice\nposte\n100\n" + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() +
+                        '\n');
+    bool aliceRuns = true;
+    const auto bruno = open();
+    bruno->useLocks(new platform::TemplateLocks({QStringLiteral("bruno"), QStringLiteral("poste"), 200},
+                                                [&aliceRuns](qint64) { return aliceRuns; }));
+    QVERIFY(bruno->openTemplate(fin));
+    QVERIFY(bruno->lockedByOther());
+    QVERIFY(!bruno->lockBar()->takeOver()->isVisibleTo(bruno.get()));
+    aliceRuns = false;
+    bruno->locks()->beat();
+    QVERIFY(bruno->lockBar()->takeOver()->isVisibleTo(bruno.get()));
+    bruno->lockBar()->takeOver()->click();
+    QVERIFY(!bruno->lockedByOther());
+}
+
+// A colleague's lock names whoever it likes, a file is named as anyone likes: the bars show both as written.
+void EditorWindowTest::othersTextIsShownAsWritten_data() {
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("bold") << QStringLiteral("<b>alice</b>") << QStringLiteral("F050-<b>gras<b>.txt");
+    QTest::newRow("link") << QStringLiteral("<a href=\"x\">alice</a>")
+                          << QStringLiteral("F050-<a href=x>y.txt");
+    QTest::newRow("image of /dev/zero")
+        << QStringLiteral("<img src=\"/dev/zero\">") << QStringLiteral("F050-<img src=\"x\">.txt");
+}
+
+void EditorWindowTest::othersTextIsShownAsWritten() {
+    QFETCH(QString, holder);
+    QFETCH(QString, fileName);
+    box_->writeFile(lang_ + fileName, cp1252Template("       DISPLAY X.\n"));
+    const QString path = box_->appFolder() + u'/' + lang_ + fileName;
+    box_->writeFile(lang_ + QFileInfo(platform::TemplateLocks::lockPath(path)).fileName(),
+                    (holder + QStringLiteral("\nailleurs\n4242\n") +
+                     QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + u'\n')
+                        .toUtf8());
+    const auto bruno = openAs(QStringLiteral("bruno"), 200);
+    QVERIFY(bruno->openTemplate({QStringLiteral("Cobol"), QStringLiteral("Batch"), fileName}));
+    QVERIFY(bruno->lockedByOther());
+    const QLabel* lockLabel = bruno->lockBar()->label();
+    QCOMPARE(lockLabel->textFormat(), Qt::PlainText);
+    QVERIFY2(lockLabel->text().contains(holder) && lockLabel->text().contains(fileName),
+             qPrintable(lockLabel->text()));
+    bruno->conflictBar()->showFor(fileName, true);
+    QCOMPARE(bruno->conflictBar()->label()->textFormat(), Qt::PlainText);
+    QVERIFY(bruno->conflictBar()->label()->text().contains(fileName));
 }
 
 // Dropped on a category, an object goes to its language of the same name, else its only one; with a choice

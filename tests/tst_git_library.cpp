@@ -216,6 +216,45 @@ private slots:
         QCOMPARE(status(lib), QByteArray());
     }
 
+    // The history never holds an editor's lock or a killed save's temporary file (the library's own ignore
+    // rules, added to the user's), and no command runs the repository's fsmonitor program.
+    void locksAndTemporaryFilesStayOutAndNoFsmonitorRuns() {
+        const QString lib = root_.path() + QStringLiteral("/ignores/Gabarit");
+        const QString batch = lib + QStringLiteral("/Cobol/Batch/");
+        writeFile(batch + QStringLiteral("F010-A.txt"), kParagraph);
+        writeFile(batch + QStringLiteral(".~lock.F010-A.txt#"), "alice\nposte\n42\n2026-12-15T10:00:00Z\n");
+        writeFile(batch + QStringLiteral("F010-A.txt.quipstack-poste-42.tmp"), "moitié");
+        writeFile(lib + QStringLiteral("/.gitignore"), "*.bak");
+        GitLibrary history(lib);
+        git(home(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.name"),
+                     QStringLiteral("Solo")});
+        git(home(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.email"),
+                     QStringLiteral("solo@example.org")});
+        const platform::GitOutcome created = history.init(QStringLiteral("Crée la bibliothèque"));
+        QVERIFY2(created.ok(), qPrintable(created.message()));
+        QCOMPARE(git(lib, {QStringLiteral("ls-files")}),
+                 QByteArray(".gitattributes\n.gitignore\nCobol/Batch/F010-A.txt\n"));
+        QVERIFY(readFile(lib + QStringLiteral("/.gitignore")).startsWith("*.bak\n"));
+        QCOMPARE(status(lib), QByteArray()); // the lock and the temporary file are not even untracked
+
+        const QString ran = root_.path() + QStringLiteral("/fsmonitor-ran");
+        writeFile(root_.path() + QStringLiteral("/fsmonitor.sh"),
+                  "#!/bin/sh\ntouch '" + QFile::encodeName(ran) + "'\necho 0\n");
+        QFile::setPermissions(root_.path() + QStringLiteral("/fsmonitor.sh"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        git(lib, {QStringLiteral("config"), QStringLiteral("core.fsmonitor"),
+                  root_.path() + QStringLiteral("/fsmonitor.sh")});
+        writeFile(batch + QStringLiteral("F010-A.txt"), kParagraph + "      * fin\r\n");
+        const platform::GitOutcome committed =
+            history.commitPaths({QStringLiteral("Cobol/Batch/F010-A.txt")}, QStringLiteral("Modifie A"));
+        git(home(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
+                     QStringLiteral("user.name")});
+        git(home(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
+                     QStringLiteral("user.email")});
+        QVERIFY2(committed.ok(), qPrintable(committed.message()));
+        QVERIFY(!QFile::exists(ran));
+    }
+
     // Every version of a template, across a rename, and a restore that rewrites nothing.
     void historyAndRestore() {
         const QString remote = bareRemote(QStringLiteral("history"));

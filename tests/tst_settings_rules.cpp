@@ -2,6 +2,7 @@
 
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
+#include "settings/ShellWord.h"
 #include "settings/WindowState.h"
 
 using Opt = std::optional<QString>;
@@ -86,12 +87,18 @@ void SettingsRules::shellWord_data() {
                                 << "/\\$\\(x\\)\\`y\\`\\\\\\~\\*";
     QTest::newRow("line break") << "/a\nb"
                                 << "/a'\n'b";
+    QTest::newRow("a sign outside the BMP: one escape")
+        << QStringLiteral("/apps/\U0001F600 x") << QStringLiteral("/apps/\\\U0001F600\\ x");
+    QTest::newRow("a letter outside the BMP stays")
+        << QStringLiteral("/\U0001D49Cb") << QStringLiteral("/\U0001D49Cb");
 }
 
 void SettingsRules::shellWord() {
     QFETCH(QString, path);
     QFETCH(QString, word);
     QCOMPARE(settings::shellWord(path), word);
+    // What the launcher file says reads back as the path, byte for byte.
+    QCOMPARE(settings::readShellWord(word.toUtf8()), std::optional<QByteArray>(path.toUtf8()));
 }
 
 void SettingsRules::fileTextIsUtf8OrElseWindows1252() {

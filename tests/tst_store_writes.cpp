@@ -1,10 +1,13 @@
 // The store's write side: names and sort keys of new entries, renumbering, titles refused, byte-exact
 // round trips of template text, and the checked save.
 #include <csignal>
+#include <grp.h>
 #include <QtTest>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "library/ObjectNames.h"
@@ -27,11 +30,16 @@ private slots:
     void titleRefusal();
     void roundTrip_data();
     void roundTrip();
+    void windows1252ThatReadsAsUtf8_data();
+    void windows1252ThatReadsAsUtf8();
     void markedFileThatIsNotUtf8IsNotExact();
     void unencodableCharacterIsListed();
     void saveChecksTheFileFirst();
     void saveFailureLeavesFile_data();
     void saveFailureLeavesFile();
+    void saveKeepsWhoseFileItIs_data();
+    void saveKeepsWhoseFileItIs();
+    void linkOutOfTheLibraryIsNotSaved();
     void trashAndBack();
     void homeTrashFollowsTheLayout_data();
     void homeTrashFollowsTheLayout();
@@ -151,6 +159,36 @@ void StoreWrites::roundTrip_data() {
     QTest::newRow("no break: CR LF for new lines") << QByteArray("abc") << E::Windows1252 << L::CRLF;
     QTest::newRow("empty") << QByteArray() << E::Windows1252 << L::CRLF;
     QTest::newRow("a NUL byte") << QByteArray("a\0b\r\n", 5) << E::Windows1252 << L::CRLF;
+    QTest::newRow("a second mark after the mark")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n") << E::Utf8WithMark << L::CRLF;
+}
+
+// Windows-1252 bytes that happen to be valid UTF-8 would read back as another text: the encoding says so.
+void StoreWrites::windows1252ThatReadsAsUtf8_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("misread");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("É and a no-break space") << QStringLiteral("CRÉ\u00A0:\r\nfin") << true
+                                            << QStringLiteral("« CRÉ\u00A0: » serait relu « CRɠ: »");
+    QTest::newRow("Ã and ©") << QStringLiteral("x\r\nÃ©t") << true
+                             << QStringLiteral("« Ã©t » serait relu « ét »");
+    QTest::newRow("the mark's own three characters")
+        << QStringLiteral("ï»¿x") << true << QStringLiteral("« ï»¿x » serait relu « x »");
+    QTest::newRow("French text") << QStringLiteral("CRÉ : café") << false << QString();
+    QTest::newRow("ASCII") << QStringLiteral("MOVE A TO B.") << false << QString();
+}
+
+void StoreWrites::windows1252ThatReadsAsUtf8() {
+    QFETCH(QString, text);
+    QFETCH(bool, misread);
+    QFETCH(QString, said);
+    const store::EncodedText encoded = store::encodeTemplate(text, store::TextEncoding::Windows1252);
+    QVERIFY(encoded.ok());
+    QCOMPARE(encoded.readsBackAsOther, misread);
+    QCOMPARE(store::decodeTemplate(encoded.bytes).text == text, !misread);
+    QVERIFY2(store::misreadingText(text, encoded.bytes).startsWith(said),
+             qPrintable(store::misreadingText(text, encoded.bytes)));
+    QVERIFY(!store::encodeTemplate(text, store::TextEncoding::Utf8WithMark).readsBackAsOther);
 }
 
 void StoreWrites::roundTrip() {
@@ -250,6 +288,180 @@ void StoreWrites::saveFailureLeavesFile() {
     QCOMPARE(file.readAll(), QByteArray("kept"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("F010-A.txt")});
+}
+
+namespace {
+constexpr uid_t kNobody = 65534;
+
+// The save as another user would make it: in a child process under that uid, its message handed back.
+store::WriteResult saveAs(uid_t user, const QString& path, const QByteArray& bytes, const QByteArray& read) {
+    if (user == ::geteuid())
+        return store::saveTemplateFile(path, bytes, read);
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {QStringLiteral("pipe"), false};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+            ::setresuid(user, user, user) != 0)
+            ::_exit(2);
+        const store::WriteResult result = store::saveTemplateFile(path, bytes, read);
+        const QByteArray said = (result.changedOnDisk ? "changed:" : "") + result.error.toUtf8();
+        [[maybe_unused]] const ssize_t n = ::write(channel[1], said.constData(), std::size_t(said.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {QStringLiteral("the child could not become uid %1").arg(user), false};
+    const bool changed = said.startsWith("changed:");
+    return {QString::fromUtf8(changed ? said.mid(8) : said), changed};
+}
+
+// An access list granting nobody read and write: user::rw- user:nobody:rw- group::r-- mask::rw- other::r--.
+QByteArray accessList() {
+    QByteArray list;
+    const auto add32 = [&list](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            list.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const auto entry = [&](quint16 tag, quint16 perm, quint32 id) {
+        list.append(char(tag & 0xFF)).append(char(tag >> 8)).append(char(perm)).append('\0');
+        add32(id);
+    };
+    add32(2);
+    entry(0x01, 6, 0xFFFFFFFF);
+    entry(0x02, 6, kNobody);
+    entry(0x04, 4, 0xFFFFFFFF);
+    entry(0x10, 6, 0xFFFFFFFF);
+    entry(0x20, 4, 0xFFFFFFFF);
+    return list;
+}
+} // namespace
+
+// A save gives the file back as it found it: the owner and group (a colleague's file stays theirs), the
+// mode, the access list and its other hard links; where that cannot be, the file is written in place, or the
+// save is refused with who can change that. The colleague is a second uid (the tests run as root).
+void StoreWrites::saveKeepsWhoseFileItIs_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileOwner");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("saver");
+    QTest::addColumn<bool>("hardLink");
+    QTest::addColumn<bool>("withAccessList");
+    QTest::addColumn<QString>("refusal"); // empty: saved
+    const int root = 0;
+    const int nobody = int(kNobody);
+    QTest::newRow("a colleague's file saved by one who may give it back")
+        << 0755 << nobody << 0644 << root << false << false << QString();
+    QTest::newRow("a colleague's shared file in a shared folder")
+        << 0777 << root << 0666 << nobody << false << false << QString();
+    QTest::newRow("a colleague's shared file in a sticky folder")
+        << 01777 << root << 0666 << nobody << false << false << QString();
+    QTest::newRow("a colleague's file the saver may not write")
+        << 0777 << root << 0644 << nobody << false << false
+        << QStringLiteral("le fichier appartient à root, qui ne vous a pas donné le droit de le modifier");
+    QTest::newRow("one's own file in a colleague's folder")
+        << 0755 << nobody << 0644 << nobody << false << false
+        << QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier, qui appartient à root");
+    QTest::newRow("a narrowed mode") << 0755 << root << 0600 << root << false << false << QString();
+    QTest::newRow("a file with a second hard link")
+        << 0755 << root << 0644 << root << true << false << QString();
+    QTest::newRow("a file with an access list") << 0755 << root << 0644 << root << false << true << QString();
+}
+
+void StoreWrites::saveKeepsWhoseFileItIs() {
+    QFETCH(int, folderMode);
+    QFETCH(int, fileOwner);
+    QFETCH(int, fileMode);
+    QFETCH(int, saver);
+    QFETCH(bool, hardLink);
+    QFETCH(bool, withAccessList);
+    QFETCH(QString, refusal);
+    if (::geteuid() != 0)
+        QSKIP("a colleague's file needs a second uid: run as root");
+    QTemporaryDir top;
+    QVERIFY(::chmod(QFile::encodeName(top.path()).constData(), 0755) == 0);
+    const QString folder = top.filePath(QStringLiteral("Batch"));
+    QVERIFY(QDir().mkdir(folder));
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/F010-A.txt"));
+    {
+        QFile file(QFile::decodeName(path));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("old") == 3);
+    }
+    const auto owner = uid_t(fileOwner);
+    QVERIFY(::chown(path.constData(), owner, owner) == 0 && ::chmod(path.constData(), mode_t(fileMode)) == 0);
+    if (hardLink)
+        QVERIFY(::link(path.constData(),
+                       QFile::encodeName(top.filePath(QStringLiteral("other"))).constData()) == 0);
+    if (withAccessList) {
+        const QByteArray list = accessList();
+        if (::setxattr(path.constData(), "system.posix_acl_access", list.constData(),
+                       std::size_t(list.size()), 0) != 0)
+            QSKIP("this file system keeps no access list");
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+    struct stat before = {};
+    QVERIFY(::stat(path.constData(), &before) == 0);
+    char listBefore[256] = {};
+    const ssize_t listSize =
+        ::getxattr(path.constData(), "system.posix_acl_access", listBefore, sizeof listBefore);
+
+    const store::WriteResult result = saveAs(uid_t(saver), QFile::decodeName(path), "new", "old");
+
+    QVERIFY(!result.changedOnDisk);
+    struct stat after = {};
+    QVERIFY(::stat(path.constData(), &after) == 0);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QFile file(QFile::decodeName(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (!refusal.isEmpty()) {
+        QCOMPARE(result.error, QStringLiteral("Impossible d'enregistrer « F010-A.txt » : ") + refusal);
+        QCOMPARE(file.readAll(), QByteArray("old"));
+    } else {
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(file.readAll(), QByteArray("new"));
+    }
+    if (hardLink) {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, nlink_t(2));
+    }
+    char listAfter[256] = {};
+    QCOMPARE(::getxattr(path.constData(), "system.posix_acl_access", listAfter, sizeof listAfter), listSize);
+    QCOMPARE(QByteArray(listAfter, int(std::max<ssize_t>(listSize, 0))),
+             QByteArray(listBefore, int(std::max<ssize_t>(listSize, 0))));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("F010-A.txt")});
+}
+
+// A template that is a link to a file outside the library is read-only: a save would write the file
+// outside, and its temporary file beside it.
+void StoreWrites::linkOutOfTheLibraryIsNotSaved() {
+    QTemporaryDir top;
+    const QString root = top.filePath(QStringLiteral("Gabarit"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/Cobol/Batch")));
+    QFile outside(top.filePath(QStringLiteral("ailleurs.txt")));
+    QVERIFY(outside.open(QIODevice::WriteOnly) && outside.write("x") == 1);
+    outside.close();
+    QFile inside(root + QStringLiteral("/Cobol/F010-Dedans.txt"));
+    QVERIFY(inside.open(QIODevice::WriteOnly) && inside.write("x") == 1);
+    inside.close();
+    const QString out = root + QStringLiteral("/Cobol/Batch/F010-Lien.txt");
+    const QString in = root + QStringLiteral("/Cobol/Batch/F020-Lien.txt");
+    QVERIFY(QFile::link(outside.fileName(), out));
+    QVERIFY(QFile::link(QStringLiteral("../F010-Dedans.txt"), in));
+    QCOMPARE(store::saveRefusal(root, out),
+             QStringLiteral("lien vers un fichier hors de la bibliothèque (%1)").arg(outside.fileName()));
+    QCOMPARE(store::saveRefusal(root, in), QString());
+    QCOMPARE(store::saveRefusal(root, inside.fileName()), QString());
 }
 
 void StoreWrites::trashAndBack() {

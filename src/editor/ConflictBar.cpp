@@ -18,6 +18,7 @@ ConflictBar::ConflictBar(QWidget* parent)
     shade.setColor(QPalette::Window, QColor(255, 240, 200));
     setPalette(shade);
     label_->setWordWrap(true);
+    label_->setTextFormat(Qt::PlainText); // a file name is anyone's text
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
     row->addWidget(label_, 1);

@@ -139,6 +139,7 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({300, kDesignSize.width() - 300});
     setCentralWidget(splitter_);
+    form_->setTextFormat(Qt::PlainText); // may name a path
     statusBar()->addPermanentWidget(form_);
     statusBar()->addPermanentWidget(position_);
     resize(kDesignSize);
@@ -165,6 +166,7 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
     connect(conflict_->sideBySide(), &QPushButton::clicked, this, &EditorWindow::showSideBySide);
     connect(watcher_, &platform::PathWatcher::changed, this, &EditorWindow::lookAgain);
     connect(lockBar_->takeOver(), &QPushButton::clicked, this, &EditorWindow::takeOverLock);
+    followLocks();
     connect(history_, &LibraryHistory::failed, this,
             [this](const QString& message) { statusBar()->showMessage(message, 20000); });
     connect(undo_, &QUndoStack::cleanChanged, this, &EditorWindow::showTitle);
@@ -552,6 +554,8 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
         return false;
     }
     const QString path = pathOf(place);
+    // What a killed save left beside its templates (up to a template's size each) goes.
+    platform::removeStaleTemporaryFiles(QFileInfo(path).path());
     const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
     if (!bytes) {
         say(QStringLiteral("« %1 » ne peut pas être lu.").arg(place.fileName));
@@ -569,6 +573,8 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
     // marked file whose rest is no valid UTF-8 would not (its bad bytes read as U+FFFD).
     doc_.rewritable = doc_.source.encoding != store::TextEncoding::Utf8WithMark ||
                       QByteArrayView(*bytes).sliced(3).isValidUtf8();
+    doc_.refusal = store::saveRefusal(library_->root(), path);
+    doc_.rewritable = doc_.rewritable && doc_.refusal.isEmpty();
     editor_->setContent(doc_.source.text.toUtf8(), endingOf(doc_.source.newLine));
     editor_->setEditable(doc_.rewritable);
     lockOpenTemplate();
@@ -585,7 +591,9 @@ void EditorWindow::showForm() {
     form_->setText(store::encodingName(doc_.source.encoding) + QStringLiteral(" · ") +
                    (doc_.source.mixedBreaks ? QStringLiteral("fins de ligne mêlées")
                                             : store::lineBreakName(doc_.source.newLine)) +
-                   (doc_.rewritable ? QString() : QStringLiteral(" · lecture seule (octets non valides)")));
+                   (!doc_.refusal.isEmpty() ? QStringLiteral(" · lecture seule : ") + doc_.refusal
+                    : doc_.rewritable       ? QString()
+                                            : QStringLiteral(" · lecture seule (octets non valides)")));
 }
 
 void EditorWindow::closeTemplate() {
@@ -614,7 +622,37 @@ void EditorWindow::lockOpenTemplate() {
         return lockOpenTemplate(); // released between the two looks
     doc_.locked = false;
     editor_->setEditable(false);
-    lockBar_->showHeld(doc_.place.fileName, platform::TemplateLocks::heldMessage(*state.holder), state.stale);
+    showLockState(state);
+}
+
+void EditorWindow::showLockState(const platform::LockState& state) {
+    if (!state.problem.isEmpty())
+        lockBar_->showBlocked(doc_.place.fileName, state.problem);
+    else if (state.holder)
+        lockBar_->showHeld(doc_.place.fileName, platform::TemplateLocks::heldMessage(*state.holder),
+                           state.stale);
+}
+
+void EditorWindow::followLocks() {
+    // Another editor took this one's lock (it seemed gone): said at once; the text stays, never written
+    // over theirs (a save goes through the conflict bar).
+    connect(locks_, &platform::TemplateLocks::lockLost, this, [this](const QString& path) {
+        if (!doc_.open || path != doc_.path || !doc_.locked)
+            return;
+        doc_.locked = false;
+        const platform::LockState state = locks_->state(doc_.path);
+        lockBar_->showLost(doc_.place.fileName, state.holder
+                                                    ? platform::TemplateLocks::heldMessage(*state.holder)
+                                                    : QStringLiteral("libre"));
+    });
+    // A lock that goes stale while its template is shown: its bar offers the take-over without a reselection.
+    connect(locks_, &platform::TemplateLocks::heartbeat, this, [this] {
+        if (!doc_.open || doc_.locked || history_->tracked() || editor_->isModified())
+            return;
+        const platform::LockState state = locks_->state(doc_.path);
+        if (state.holder && !state.mine)
+            showLockState(state);
+    });
 }
 
 void EditorWindow::useLocks(platform::TemplateLocks* locks) {
@@ -622,6 +660,7 @@ void EditorWindow::useLocks(platform::TemplateLocks* locks) {
     delete locks_;
     locks_ = locks;
     locks_->setParent(this);
+    followLocks();
     lockOpenTemplate();
 }
 
@@ -662,10 +701,13 @@ void EditorWindow::say(const QString& text) {
 }
 
 bool EditorWindow::save() {
-    if (!doc_.open || !doc_.rewritable || !doc_.locked)
+    if (!doc_.open || !doc_.rewritable || !editor_->isModified())
         return true;
-    if (!editor_->isModified())
-        return true;
+    if (!doc_.locked) {
+        // Edits made before the lock was taken by another: theirs is on disk, mine is compared, not forced.
+        conflict_->showFor(doc_.place.fileName, true);
+        return false;
+    }
     const QString text = editor_->text();
     store::TextEncoding encoding = doc_.source.encoding;
     store::EncodedText encoded = store::encodeTemplate(text, encoding);
@@ -682,6 +724,23 @@ bool EditorWindow::save() {
             return false;
         }
         encoding = store::TextEncoding::Utf8;
+        encoded = store::encodeTemplate(text, encoding);
+        if (!encoded.ok())
+            return false;
+    }
+    if (encoded.readsBackAsOther) {
+        const int answer = platform::askChoice(
+            this,
+            QStringLiteral("En Windows-1252, les octets de « %1 » se liraient comme de l'UTF-8 : %2. "
+                           "Enregistrer en UTF-8 avec BOM (relu tel quel par toutes les copies de la "
+                           "fenêtre) ?")
+                .arg(doc_.place.fileName, store::misreadingText(text, encoded.bytes)),
+            {QStringLiteral("Enregistrer en UTF-8 avec BOM"), QStringLiteral("Revenir au texte")}, 1);
+        if (answer != 0) {
+            editor_->setFocus();
+            return false;
+        }
+        encoding = store::TextEncoding::Utf8WithMark;
         encoded = store::encodeTemplate(text, encoding);
         if (!encoded.ok())
             return false;
@@ -750,9 +809,22 @@ void EditorWindow::lookAgain() {
 }
 
 void EditorWindow::keepMine() {
-    // The user has seen theirs: mine replaces it, deliberately.
+    // The user has seen theirs: mine replaces it, deliberately; never while another editor holds it.
     if (!doc_.open)
         return;
+    if (!doc_.locked && !history_->tracked()) {
+        const platform::LockState state = locks_->state(doc_.path);
+        if (state.holder && !state.mine) {
+            say(QStringLiteral("« %1 » est %2 : votre version n'est pas écrite par-dessus la sienne. "
+                               "« Comparer côte à côte » la garde sous vos yeux.")
+                    .arg(doc_.place.fileName, platform::TemplateLocks::heldMessage(*state.holder)));
+            return;
+        }
+        if (locks_->acquire(doc_.path) != platform::TemplateLocks::Acquire::Taken)
+            return;
+        doc_.locked = true;
+        lockBar_->hide();
+    }
     const store::EncodedText encoded = store::encodeTemplate(editor_->text(), doc_.source.encoding);
     if (!encoded.ok()) {
         save();

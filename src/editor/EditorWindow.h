@@ -19,6 +19,7 @@ class QUndoStack;
 namespace platform {
 class PathWatcher;
 class TemplateLocks;
+struct LockState;
 } // namespace platform
 namespace store {
 class Library;
@@ -130,6 +131,7 @@ private:
         bool open = false;
         bool rewritable = true; // false when the file would not read back as the same bytes
         bool locked = false;    // this editor holds the template's lock (or the library needs none)
+        QString refusal;        // why the template is never saved here (a link out of the library…), if so
         LibraryTree::Place place;
         QString path;
         QByteArray readBytes;
@@ -172,6 +174,8 @@ private:
     void askAndRun(const QString& command);
     // Takes the open template's lock, or shows it read-only with who holds it.
     void lockOpenTemplate();
+    void showLockState(const platform::LockState& state);
+    void followLocks();
     void releaseLock();
     void closeIfVanished();
 

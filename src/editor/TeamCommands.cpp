@@ -24,7 +24,7 @@ QAction* command(EditorWindow& window, QMenu* menu, const QString& name, const Q
 
 void setReason(QAction* action, const QString& reason) {
     action->setEnabled(reason.isEmpty());
-    action->setToolTip(reason);
+    action->setToolTip(platform::plainTip(reason)); // git's own words among them
     action->setStatusTip(reason);
 }
 } // namespace

@@ -176,6 +176,7 @@ CheckReport::CheckReport(QWidget* parent)
     , list_(new QListWidget(this))
     , summary_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Vérification de la bibliothèque"));
+    summary_->setTextFormat(Qt::PlainText);
     list_->setObjectName(QStringLiteral("CheckLines"));
     list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* column = new QVBoxLayout(this);

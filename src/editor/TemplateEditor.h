@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <Qsci/qsciscintillabase.h>
+#include <QStringDecoder>
 
 #include "ui/TextLook.h"
 
@@ -26,7 +27,12 @@ public:
     void replaceContent(const QByteArray& utf8, Ending ending);
     // The text as UTF-8 with its line breaks as they stand.
     QByteArray content() const;
-    QString text() const { return QString::fromUtf8(content()); }
+    // A mark at the start is a character of the text (fromUtf8 would drop it): the file's own mark is not in
+    // the editor, so one there is a second mark and is kept.
+    QString text() const {
+        return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+            .decode(content());
+    }
     bool isModified() const;
     // The current text becomes the unmodified state (after a save).
     void markSaved();

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include "platform/IgnoreRules.h"
 #include "platform/TextFiles.h"
 
 namespace platform {
@@ -301,6 +302,13 @@ GitOutcome GitLibrary::init(const QString& message) {
     if (!QFileInfo::exists(attributes) && !writeWholeFile(attributes, "* -text\n")) {
         outcome.failure = GitFailure::Other;
         outcome.detail = QStringLiteral("cannot write .gitattributes");
+        return outcome;
+    }
+    // Lock files and temporary files are never recorded (an editor's lock left in the history would make
+    // its removal a change that stops every sync).
+    if (!ensureIgnoreRules(folder_)) {
+        outcome.failure = GitFailure::Other;
+        outcome.detail = QStringLiteral("cannot write .gitignore");
         return outcome;
     }
     const Run add =

@@ -21,7 +21,9 @@ constexpr int kTickMs = 50;
 } // namespace
 
 QStringList gitArguments(const QStringList& command) {
-    return command;
+    // A repository's fsmonitor program is code the user never chose to run (a shared folder's .git may be
+    // anyone's); hooks stay, as teams rely on them.
+    return QStringList{QStringLiteral("-c"), QStringLiteral("core.fsmonitor=false")} + command;
 }
 
 QString gitDirectoryOf(const QString& folder) {

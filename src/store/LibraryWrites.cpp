@@ -31,6 +31,33 @@ QString commonRefusal(const QString& text) {
 QString fileError(const QString& what, const QString& path, const QString& detail) {
     return QStringLiteral("%1 « %2 » : %3").arg(what, QFileInfo(path).fileName(), detail);
 }
+// The true cause, with who can act on it where it is another user.
+QString writeProblemText(platform::WriteProblem problem, const QString& path) {
+    const QFileInfo file(path);
+    const QString owner = file.owner().isEmpty() ? QString::number(file.ownerId()) : file.owner();
+    const QFileInfo folder(file.absolutePath());
+    const QString folderOwner = folder.owner().isEmpty() ? QString::number(folder.ownerId()) : folder.owner();
+    switch (problem) {
+    case platform::WriteProblem::NoSpace:
+        return QStringLiteral("le disque est plein (ou votre quota est atteint)");
+    case platform::WriteProblem::ReadOnlyVolume:
+        return QStringLiteral("le volume est en lecture seule");
+    case platform::WriteProblem::FolderNotOurs:
+        return QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier, qui appartient à %1")
+            .arg(folderOwner);
+    case platform::WriteProblem::FileNotOurs:
+        return QStringLiteral("le fichier appartient à %1, qui ne vous a pas donné le droit de le modifier")
+            .arg(owner);
+    case platform::WriteProblem::NotAFile:
+        return QStringLiteral("ce n'est pas un fichier ordinaire");
+    case platform::WriteProblem::ChangedMeanwhile:
+        return QStringLiteral("le fichier a changé pendant l'enregistrement");
+    case platform::WriteProblem::None:
+    case platform::WriteProblem::SystemError:
+        break;
+    }
+    return QStringLiteral("le système a refusé l'écriture");
+}
 } // namespace
 
 QString titleRefusal(const QString& title, const QStringList& names, const QString& except) {
@@ -124,6 +151,18 @@ KeyChoice keyForRow(const QStringList& listedNames, int row) {
     return choice;
 }
 
+QString saveRefusal(const QString& root, const QString& path) {
+    const QFileInfo entry(path);
+    if (!entry.isSymLink())
+        return {};
+    const QString target = entry.canonicalFilePath();
+    const QString inside = QFileInfo(root).canonicalFilePath() + u'/';
+    if (!target.isEmpty() && target.startsWith(inside))
+        return {};
+    return QStringLiteral("lien vers un fichier hors de la bibliothèque (%1)")
+        .arg(target.isEmpty() ? entry.symLinkTarget() : target);
+}
+
 WriteResult saveTemplateFile(const QString& path, const QByteArray& bytes,
                              const std::optional<QByteArray>& readBytes) {
     WriteResult result;
@@ -137,10 +176,10 @@ WriteResult saveTemplateFile(const QString& path, const QByteArray& bytes,
         result.changedOnDisk = !same;
         return same;
     };
-    if (!platform::writeWholeFile(path, bytes, unchanged) && !result.changedOnDisk)
+    platform::WriteProblem problem = platform::WriteProblem::None;
+    if (!platform::writeWholeFile(path, bytes, unchanged, &problem) && !result.changedOnDisk)
         result.error =
-            fileError(QStringLiteral("Impossible d'enregistrer"), path,
-                      QStringLiteral("l'écriture a échoué (disque plein ou dossier en lecture seule)"));
+            fileError(QStringLiteral("Impossible d'enregistrer"), path, writeProblemText(problem, path));
     return result;
 }
 

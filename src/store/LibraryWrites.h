@@ -49,6 +49,10 @@ struct WriteResult {
 // (platform::writeWholeFile: temporary file, checked writes, rename): a full disk or a read-only folder
 // leaves the file as it was. When `readBytes` is given, the file on disk must still hold
 // exactly them just before the replace; otherwise nothing is written and `changedOnDisk` is set.
+// Why the template at `path` must not be written from the library rooted at `root`, or nothing: a symbolic
+// link to a file outside the library (a save would change a file nobody chose to share, and write its
+// temporary file beside it).
+QString saveRefusal(const QString& root, const QString& path);
 WriteResult saveTemplateFile(const QString& path, const QByteArray& bytes,
                              const std::optional<QByteArray>& readBytes);
 // A new file; refused when the name is taken.

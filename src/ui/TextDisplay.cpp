@@ -230,6 +230,7 @@ void TextDisplay::showNotice() {
         colours.setColor(QPalette::WindowText, QColor(120, 20, 10));
         notice_->setPalette(colours);
         notice_->setContentsMargins(4, 0, 4, 0);
+        notice_->setTextFormat(Qt::PlainText);
     }
     notice_->setText(text);
     notice_->setAccessibleName(text);

@@ -3,7 +3,8 @@
 # chosen again it brings the same editor to the front; a template opened from the command line is edited
 # with real keys and saved with Ctrl+S, and the window copies the saved text next, without a restart; an
 # outside change of an unedited template is read again; a save over a file changed on disk writes nothing;
-# the edited template's lock, taken away by SIGTERM; in a library kept in git, a save is one commit.
+# the edited template's lock, taken away by SIGTERM; a colleague's lock that names a FIFO as an image is
+# shown as text; in a library kept in git, a save is one commit.
 # Ctrl+Z in the text never reaches the library; in the tree it undoes the last change.
 # Usage: editor.sh BUILD_FOLDER
 set -uo pipefail
@@ -149,6 +150,29 @@ elif [ -e "$lock" ]; then
 else
     pass "SIGTERM ends the editor and removes its lock"
 fi
+
+# A colleague's lock names "<img src=FIFO>": shown as written, the FIFO never opened (as rich text the bar would
+# wait on it forever and ignore SIGTERM).
+mkfifo "$work/piege"
+printf 'DISPLAY "P".\r\n' >"$batch/F001-Piege.txt"
+printf '<img src="%s">\nailleurs\n4242\n%s\n' "$work/piege" "$(date -u +%Y-%m-%dT%H:%M:%SZ)" \
+    >"$batch/.~lock.F001-Piege.txt#"
+(timeout 8 sh -c "echo x >'$work/piege'"; echo $? >"$work/piege.status") &
+"$prefix/bin/quipstack-param" Cobol/Batch/Piege >>"$work/editor.log" 2>&1 &
+trap_pid=$!
+pids+=("$trap_pid")
+editor=""
+for _ in $(seq 100); do editor=$(editor_windows | head -n 1); [ -n "$editor" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -f "$work/piege.status" ] && break; sleep 0.1; done
+if [ -n "$editor" ] && [ "$(cat "$work/piege.status" 2>/dev/null)" = 124 ]; then
+    pass "a lock naming an image of a FIFO is shown as text: the FIFO is never opened"
+else
+    fail "editor window '$editor', the FIFO's writer ended with '$(cat "$work/piege.status" 2>/dev/null)'"
+fi
+kill -TERM "$trap_pid"
+for _ in $(seq 50); do kill -0 "$trap_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$trap_pid" 2>/dev/null; then fail "the editor ignores SIGTERM"; else pass "SIGTERM ends it"; fi
+rm -f "$batch/.~lock.F001-Piege.txt#" "$batch/F001-Piege.txt" "$work/piege"
 
 # The same library kept in git: a save with Ctrl+S is one commit of that template, in the user's name, and
 # the work tree holds nothing uncommitted afterwards.
