@@ -16,7 +16,17 @@ printf 'DISPLAY <Recup />\r\n' >"$app/Gabarit/Cobol/Batch/F010-Trace.txt"
 export XDG_CONFIG_HOME="$work/config"
 
 start_program
-# The object list takes the keyboard; Down then Up select the first template.
+# Nothing read yet: a double-click on the empty part of the list leaves another program's clipboard alone.
+printf 'SURPRISE' | xclip -selection clipboard -i
+sleep 0.3
+xdotool mousemove --sync $((X + 120)) $((content_top + 400)) click --repeat 2 --delay 80 1
+sleep 0.4
+if [ "$(xclip -o -selection clipboard 2>/dev/null)" = SURPRISE ]; then
+    pass "a double-click with nothing read leaves the clipboard"
+else
+    fail "a double-click with nothing read changed the clipboard to '$(xclip -o -selection clipboard 2>/dev/null)'"
+fi
+# The object list has the keyboard; Down then Up select the first template.
 xdotool mousemove --sync $((X + 120)) $((content_top + 400)) click 1
 sleep 0.2
 xdotool key --delay 60 Down Up
