@@ -256,7 +256,7 @@ void HostileInputs::theProgramNeverWritesInsideTheLibrary() {
     w->BtTAB(4)->click();
     w->BtPrefCar()->click();
     w->ChPrefCar()->setText("*>");
-    w->BtCopier()->setText("Copier + pp");
+    w->followOptionKey(true);
     w->BtCopier()->click();
     w->LbObjet_DoubleClick();
     w->LbObjet()->setListIndex(1);
