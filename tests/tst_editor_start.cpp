@@ -139,8 +139,13 @@ void EditorStart::oneEditorPerDisplay() {
     editor::SingleInstance first;
     QVERIFY(!first.handOver({QStringLiteral("/lib"), QString()}));
     QSignalSpy arrived(&first, &editor::SingleInstance::arrived);
-    // The second start runs in a process of its own, as a user's second click does.
+    // The second start runs in a process of its own, as a user's second click does, with the activation
+    // token its launcher got for it: the first editor needs it to come to the front on Wayland.
+    qunsetenv("XDG_ACTIVATION_TOKEN");
     QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("token-of-the-second-start"));
+    second.setProcessEnvironment(env);
     second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("secondStart")});
     QVERIFY(second.waitForStarted());
     QTRY_COMPARE(arrived.size(), 1);
@@ -149,6 +154,7 @@ void EditorStart::oneEditorPerDisplay() {
     QTRY_COMPARE(second.state(), QProcess::NotRunning);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("token-of-the-second-start"));
     // Another display has an editor of its own.
     qputenv("DISPLAY", ":4243");
     editor::SingleInstance otherDisplay;

@@ -33,6 +33,7 @@
 #include "platform/Memory.h"
 #include "platform/MessageBox.h"
 #include "platform/OptionKey.h"
+#include "platform/StartUp.h"
 #include "platform/TextFiles.h"
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
@@ -175,11 +176,15 @@ void WColler::readWindowState() {
     if (state.zoom)
         ChDisplay()->zoomBy(*state.zoom - ChDisplay()->zoom());
     if (state.frame) {
-        // The size always comes back (the minimum still holds); the place only when a screen shows it.
+        // The size always comes back (the minimum still holds); the place only when a screen shows the
+        // title bar, and never where the display server places windows itself.
         const QRect frame = *state.frame; // the frame's top-left, the size inside the frame
         resize(frame.size().expandedTo(minimumSizeHint()));
-        const QScreen* screen = QGuiApplication::screenAt(frame.topLeft() + QPoint(40, 40));
-        if (screen)
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens.append(screen->availableGeometry());
+        if (state.placeKnown && platform::windowPlaceIsKnown() &&
+            settings::placeShowsTitleBar(frame, screens))
             move(frame.topLeft());
     }
     if (state.maximized)
@@ -194,6 +199,7 @@ void WColler::writeWindowState() const {
     state.lineEnding = lineEnding();
     state.zoom = ChDisplay()->zoom();
     state.frame = isMaximized() && normalGeometry().isValid() ? normalGeometry() : QRect(pos(), size());
+    state.placeKnown = platform::windowPlaceIsKnown();
     state.maximized = isMaximized();
     platform::writeWholeFile(path, settings::formatWindowState(state));
 }

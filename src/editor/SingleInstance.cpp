@@ -41,7 +41,9 @@ bool SingleInstance::handOver(const QStringList& arguments) {
     if (socket.waitForConnected(kWaitMs)) {
         QByteArray message;
         QDataStream out(&message, QIODevice::WriteOnly);
-        out << arguments;
+        // The activation token the desktop gave this start (xdg_activation_v1): with it, the editor that
+        // takes the arguments may come to the front on Wayland, where a window cannot raise itself.
+        out << arguments << qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
         socket.write(message);
         if (socket.waitForBytesWritten(kWaitMs)) {
             // The other editor answers once it has taken the arguments.
@@ -67,11 +69,18 @@ void SingleInstance::takeConnection() {
             QDataStream stream(socket);
             stream.startTransaction();
             QStringList arguments;
-            stream >> arguments;
+            QString token;
+            stream >> arguments >> token;
             if (!stream.commitTransaction())
                 return;
             socket->write("ok");
             socket->flush();
+            // Qt's Wayland window takes the token from there at its next activation request, and uses it
+            // once; a start without one leaves none of an earlier start behind.
+            if (token.isEmpty())
+                qunsetenv("XDG_ACTIVATION_TOKEN");
+            else
+                qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
             emit arrived(arguments);
         });
     }

@@ -18,8 +18,9 @@ public:
     // The socket's name for this user and display (DISPLAY, or WAYLAND_DISPLAY, or none).
     static QString socketName();
 
-    // True when another editor took `arguments` (it is then brought to the front); false when this one
-    // is the first: it listens from now on and emits `arrived` for each later start.
+    // True when another editor took `arguments` (it is then brought to the front, with this start's
+    // XDG_ACTIVATION_TOKEN when it has one); false when this one is the first: it listens from now on and
+    // emits `arrived` for each later start, the start's activation token set in the environment first.
     bool handOver(const QStringList& arguments);
 
 signals:

@@ -17,11 +17,6 @@ constexpr int kMovedLineMarker = 1;
 constexpr int kLastColumn = 72;
 constexpr int kCardWidth = 80;
 constexpr int kIndicatorColumn = 7;
-const QColor kShade(0, 0, 0, 18);
-const QColor kGuide(170, 170, 200);
-const QColor kEdgeGuide(214, 120, 110);
-const QColor kPlaceholderColour(255, 214, 102);
-const QColor kMovedLineColour(255, 236, 214);
 
 // The displayed column just after the text of a line, tabs counted to their stop.
 int displayedWidth(QStringView line) {
@@ -54,12 +49,14 @@ TemplateEditor::TemplateEditor(QWidget* parent)
     // Ctrl+Shift+Z redoes, as Ctrl+Y does.
     send(SCI_ASSIGNCMDKEY, (SCMOD_CTRL | SCMOD_SHIFT) << 16 | 'Z', SCI_REDO);
     send(SCI_INDICSETSTYLE, kPlaceholderIndicator, INDIC_ROUNDBOX);
-    SendScintilla(SCI_INDICSETFORE, kPlaceholderIndicator, kPlaceholderColour);
-    send(SCI_INDICSETALPHA, kPlaceholderIndicator, 120);
+    // The marks' colours follow the palette, light or dark (ui/TextLook).
+    const QColor placeholder = ui::markOverlay(ui::Mark::Placeholder, palette());
+    SendScintilla(SCI_INDICSETFORE, kPlaceholderIndicator, QColor(placeholder.rgb()));
+    send(SCI_INDICSETALPHA, kPlaceholderIndicator, placeholder.alpha());
     send(SCI_INDICSETSTYLE, kPastEdgeIndicator, INDIC_SQUIGGLE);
-    SendScintilla(SCI_INDICSETFORE, kPastEdgeIndicator, kEdgeGuide);
+    SendScintilla(SCI_INDICSETFORE, kPastEdgeIndicator, ui::markColour(ui::Mark::EdgeGuide, palette()));
     send(SCI_MARKERDEFINE, kMovedLineMarker, SC_MARK_BACKGROUND);
-    SendScintilla(SCI_MARKERSETBACK, kMovedLineMarker, kMovedLineColour);
+    SendScintilla(SCI_MARKERSETBACK, kMovedLineMarker, ui::markColour(ui::Mark::FlaggedLine, palette()));
     setFocusPolicy(Qt::StrongFocus);
 
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
@@ -315,16 +312,17 @@ void TemplateEditor::paintEvent(QPaintEvent* event) {
     const int first = margin - int(send(SCI_GETXOFFSET));
     const qreal width = ui::columnWidth(*this);
     const int height = viewport()->height();
+    const QColor shading = ui::markOverlay(ui::Mark::ColumnShade, palette());
     const auto shade = [&](int fromColumn, int toColumn) {
         const int left = std::max(margin, first + qRound(fromColumn * width));
         const int right = first + qRound(toColumn * width);
         if (right > left)
-            painter.fillRect(QRect(left, 0, right - left, height), kShade);
+            painter.fillRect(QRect(left, 0, right - left, height), shading);
     };
     shade(0, 6);
     shade(kLastColumn, kCardWidth);
-    ui::drawColumnGuides(painter, *this, {6, 7, 11}, kGuide);
-    ui::drawColumnGuides(painter, *this, {kLastColumn}, kEdgeGuide);
+    ui::drawColumnGuides(painter, *this, {6, 7, 11}, ui::markColour(ui::Mark::ColumnGuide, palette()));
+    ui::drawColumnGuides(painter, *this, {kLastColumn}, ui::markColour(ui::Mark::EdgeGuide, palette()));
 }
 
 } // namespace editor
