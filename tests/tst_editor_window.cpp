@@ -596,6 +596,14 @@ void EditorWindowTest::libraryUndoStaysOutOfTheText() {
     QVERIFY(QFile::exists(box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt"));
     QTest::keyClick(window->tree(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(QFile::exists(box_->appFolder() + u'/' + lang_ + "F010-Entrée.txt"));
+    QVERIFY(window->renameChosen(QStringLiteral("E&S")));
+    QCOMPARE(undo->text(), QStringLiteral("Annuler « Renommer « Entrée » »"));
+    window->undo();
+    QCOMPARE(redo->text(), QStringLiteral("Rétablir « Renommer « Entrée » »"));
+    window->redo();
+    window->choose({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-E&S.txt")});
+    QVERIFY(window->renameChosen(QStringLiteral("Fin & suite")));
+    QCOMPARE(undo->text(), QStringLiteral("Annuler « Renommer « E&&S » »"));
 }
 
 // An undo or redo chooses the row it changes and opens its template, wherever the user was meanwhile.

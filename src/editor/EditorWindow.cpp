@@ -226,13 +226,17 @@ void EditorWindow::buildMenus() {
     }
     connect(undo_, &QUndoStack::canUndoChanged, undoLibrary, &QAction::setEnabled);
     connect(undo_, &QUndoStack::canRedoChanged, redoLibrary, &QAction::setEnabled);
-    connect(undo_, &QUndoStack::undoTextChanged, undoLibrary, [undoLibrary](const QString& text) {
-        undoLibrary->setText(text.isEmpty() ? QStringLiteral("Annuler")
-                                            : QStringLiteral("Annuler « %1 »").arg(text));
+    // A name's "&" is shown as it is, never taken for a mnemonic.
+    const auto named = [](const QString& verb, QString text) {
+        return text.isEmpty()
+                   ? verb
+                   : QStringLiteral("%1 « %2 »").arg(verb, text.replace(u'&', QStringLiteral("&&")));
+    };
+    connect(undo_, &QUndoStack::undoTextChanged, undoLibrary, [undoLibrary, named](const QString& text) {
+        undoLibrary->setText(named(QStringLiteral("Annuler"), text));
     });
-    connect(undo_, &QUndoStack::redoTextChanged, redoLibrary, [redoLibrary](const QString& text) {
-        redoLibrary->setText(text.isEmpty() ? QStringLiteral("Rétablir")
-                                            : QStringLiteral("Rétablir « %1 »").arg(text));
+    connect(undo_, &QUndoStack::redoTextChanged, redoLibrary, [redoLibrary, named](const QString& text) {
+        redoLibrary->setText(named(QStringLiteral("Rétablir"), text));
     });
     edit->addSeparator();
     QMenu* placeholders = edit->addMenu(QStringLiteral("Insérer un repère"));
