@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "platform/PathWatcher.h"
 #include "platform/Question.h"
 #include "platform/TemplateLocks.h"
+#include "platform/Translations.h"
 #include "settings/WindowState.h"
 #include "store/TemplateSource.h"
 #include "support/Sandbox.h"
@@ -130,6 +132,8 @@ private slots:
     void previewRowFollowsTheWindow();
     void previewLineCount();
     void marksFollowTheCopysColumnRule();
+    void toolkitSpeaksFrench();
+    void refusedBeforeAsking();
 
 private:
     std::unique_ptr<Sandbox> box_;
@@ -822,6 +826,47 @@ void EditorWindowTest::marksFollowTheCopysColumnRule() {
     };
     QVERIFY(highlighted(3, QStringLiteral("<Recup />")));
     QVERIFY(!highlighted(5, QStringLiteral("<Recup/>")));
+}
+
+// The toolkit's own words (buttons, key names in the menus) are French once its translations are loaded.
+void EditorWindowTest::toolkitSpeaksFrench() {
+    const QKeySequence redo(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    QCOMPARE(redo.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Shift+Z")); // before
+    platform::loadToolkitTranslations();
+    QCOMPARE(redo.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Maj+Z"));
+    QCOMPARE(QKeySequence(QKeySequence::Delete).toString(QKeySequence::NativeText), QStringLiteral("Suppr"));
+    QCOMPARE(QKeySequence(Qt::ALT | Qt::Key_Up).toString(QKeySequence::NativeText),
+             QStringLiteral("Alt+Haut"));
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annuler"));
+    QCOMPARE(buttons.button(QDialogButtonBox::Close)->text(), QStringLiteral("Fermer"));
+}
+
+// A command that cannot run on the chosen row says so at once instead of asking for a name first.
+void EditorWindowTest::refusedBeforeAsking() {
+    const auto window = open();
+    window->show();
+    bool asked = false;
+    QTimer closer;
+    closer.setInterval(50);
+    connect(&closer, &QTimer::timeout, this, [&asked] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            asked = true;
+            modal->close();
+        }
+    });
+    closer.start();
+    window->choose({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F030--------.txt")});
+    window->action(QStringLiteral("MnRenommer"))->trigger();
+    QVERIFY(!asked);
+    QCOMPARE(box_->messages.size(), 1);
+    QVERIFY2(box_->messages.at(0).contains(QStringLiteral("ligne de séparation")),
+             qPrintable(box_->messages.at(0)));
+    window->choose({QStringLiteral("Cobol"), {}, {}});
+    window->action(QStringLiteral("MnNouvelObjet"))->trigger();
+    QVERIFY(!asked);
+    QCOMPARE(box_->messages.size(), 2);
+    QVERIFY(box_->messages.at(1).contains(QStringLiteral("langage")));
 }
 
 QTEST_MAIN(EditorWindowTest)

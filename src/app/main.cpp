@@ -7,6 +7,7 @@
 #include "platform/ClipboardKeeper.h"
 #include "platform/StartUp.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Translations.h"
 
 int main(int argc, char** argv) {
     platform::useInstalledPluginsOnly();
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     platform::preferX11Display();
     platform::holdStartUpMessages(cli::noDisplayLine(), cli::noDisplayStatus());
     app::App application(argc, argv);
+    platform::loadToolkitTranslations();
     platform::forgetExecutableFolderPlugins();
     platform::releaseStartUpMessages();
     platform::restoreUserEnvironment();

@@ -88,6 +88,22 @@ TemplateEditor::Ending endingOf(store::LineBreak lineBreak) {
 QString folderOf(const QString& path) {
     return QFileInfo(path).path();
 }
+
+// QInputDialog::getText, wide enough for the window manager to show its whole title.
+QString askText(QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode echo,
+                const QString& text, bool* ok) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(text);
+    constexpr int kTitleBarButtons = 160; // the window manager's buttons and margins beside the title
+    dialog.setMinimumWidth(
+        std::max(360, QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) +
+                          kTitleBarButtons));
+    *ok = dialog.exec() == QDialog::Accepted;
+    return *ok ? dialog.textValue() : QString();
+}
 } // namespace
 
 EditorWindow::EditorWindow(const QString& library, QWidget* parent)
@@ -331,29 +347,61 @@ FindDialog* EditorWindow::showFind() {
     return dialog;
 }
 
+QString EditorWindow::refusalBeforeAsking(const QString& command) const {
+    const QModelIndex current = tree_->currentIndex();
+    const Kind kind = LibraryTree::kindOf(current);
+    const bool languageChosen = current.isValid() && kind != Kind::Category;
+    if (command == QLatin1String("MnNouveauLangage") && !current.isValid())
+        return QStringLiteral("Choisissez d'abord la catégorie du nouveau langage.");
+    if ((command == QLatin1String("MnNouvelObjet") || command == QLatin1String("MnNouveauSeparateur")) &&
+        !languageChosen)
+        return QStringLiteral("Choisissez d'abord un langage (ou l'un de ses objets) : le nouvel objet s'y "
+                              "ajoute.");
+    if (command == QLatin1String("MnRenommer")) {
+        if (!current.isValid())
+            return QStringLiteral("Choisissez d'abord ce qu'il faut renommer.");
+        if (kind == Kind::Separator)
+            return QStringLiteral(
+                "Une ligne de séparation n'a pas de nom : on la déplace (Monter, Descendre) "
+                "ou on la met à la corbeille.");
+        if (kind == Kind::Refused || kind == Kind::Hidden)
+            return QStringLiteral("« %1 » est grisé : « Renommer en nom valide » lui donne un nom que "
+                                  "Quipstack sait lire.")
+                .arg(LibraryTree::nameOf(current));
+    }
+    if (command == QLatin1String("MnDeplacer") && kind != Kind::Template && kind != Kind::Separator)
+        return QStringLiteral("Choisissez d'abord l'objet à déplacer.");
+    return {};
+}
+
 void EditorWindow::askAndRun(const QString& command) {
     const QModelIndex current = tree_->currentIndex();
     bool ok = false;
+    // What is refused whatever the answer is said before the question.
+    if (const QString refusal = refusalBeforeAsking(command); !refusal.isEmpty()) {
+        say(refusal);
+        return;
+    }
     if (command == QLatin1String("MnNouvelleCategorie")) {
-        const QString name = QInputDialog::getText(this, QStringLiteral("Nouvelle catégorie"),
-                                                   QStringLiteral("Nom :"), QLineEdit::Normal, {}, &ok);
+        const QString name = askText(this, QStringLiteral("Nouvelle catégorie"), QStringLiteral("Nom :"),
+                                     QLineEdit::Normal, {}, &ok);
         if (ok)
             newCategory(name);
     } else if (command == QLatin1String("MnNouveauLangage")) {
-        const QString name = QInputDialog::getText(this, QStringLiteral("Nouveau langage"),
-                                                   QStringLiteral("Nom :"), QLineEdit::Normal, {}, &ok);
+        const QString name = askText(this, QStringLiteral("Nouveau langage"), QStringLiteral("Nom :"),
+                                     QLineEdit::Normal, {}, &ok);
         if (ok)
             newLanguage(name);
     } else if (command == QLatin1String("MnNouvelObjet")) {
-        const QString title = QInputDialog::getText(this, QStringLiteral("Nouvel objet"),
-                                                    QStringLiteral("Titre :"), QLineEdit::Normal, {}, &ok);
+        const QString title = askText(this, QStringLiteral("Nouvel objet"), QStringLiteral("Titre :"),
+                                      QLineEdit::Normal, {}, &ok);
         if (ok)
             newObject(title);
     } else if (command == QLatin1String("MnNouveauSeparateur")) {
         newSeparator();
     } else if (command == QLatin1String("MnRenommer")) {
-        const QString name = QInputDialog::getText(this, QStringLiteral("Renommer"), QStringLiteral("Nom :"),
-                                                   QLineEdit::Normal, current.data().toString(), &ok);
+        const QString name = askText(this, QStringLiteral("Renommer"), QStringLiteral("Nom :"),
+                                     QLineEdit::Normal, current.data().toString(), &ok);
         if (ok)
             renameChosen(name);
     } else if (command == QLatin1String("MnDupliquer")) {
@@ -608,7 +656,8 @@ void EditorWindow::lockOpenTemplate() {
         return lockOpenTemplate(); // released between the two looks
     doc_.locked = false;
     editor_->setEditable(false);
-    lockBar_->showHeld(doc_.place.fileName, platform::TemplateLocks::heldMessage(*state.holder), state.stale);
+    lockBar_->showHeld(library::objectTitle(doc_.place.fileName),
+                       platform::TemplateLocks::heldMessage(*state.holder), state.stale);
 }
 
 void EditorWindow::useLocks(platform::TemplateLocks* locks) {
@@ -666,10 +715,10 @@ bool EditorWindow::save() {
     if (!encoded.ok()) {
         const int answer = platform::askChoice(
             this,
-            QStringLiteral("%1 ne peut pas contenir %2. Enregistrer « %3 » en UTF-8 (les autres copies de la "
-                           "fenêtre le liront en UTF-8) ?")
+            QStringLiteral("« %3 » est enregistré en %1, qui ne connaît pas %2. L'enregistrer plutôt en "
+                           "UTF-8 ? Quipstack le lira et le copiera de la même façon.")
                 .arg(store::encodingName(encoding), store::unencodableText(text, encoded.unencodable),
-                     doc_.place.fileName),
+                     library::objectTitle(doc_.place.fileName)),
             {QStringLiteral("Enregistrer en UTF-8"), QStringLiteral("Revenir au texte")}, 1);
         if (answer != 0) {
             editor_->setFocus();

@@ -163,6 +163,8 @@ private:
     QStringList namesIn(const QModelIndex& parent, bool listedOnly) const;
     void followRename(const QString& from, const QString& to);
     void askAndRun(const QString& command);
+    // Why `command` cannot run on the chosen row whatever the user would answer, or empty.
+    QString refusalBeforeAsking(const QString& command) const;
     // "Cobol/Batch/Paragraphe": a place as the history's messages name it.
     QString nameInHistory(const LibraryTree::Place& place) const;
     // Takes the open template's lock, or shows it read-only with who holds it.
