@@ -570,7 +570,7 @@ void EditorWindowTest::chosenRowIsTheOpenTemplate() {
         emit dialog->results()->itemActivated(dialog->results()->topLevelItem(0), 0);
     } else if (action == QLatin1String("handOver")) {
         QVERIFY(window->openPlace(
-            editor::Place{QStringLiteral("Cobol"), QStringLiteral("Online"), QStringLiteral("ecran")}));
+            editor::Place{QStringLiteral("cobol"), QStringLiteral("ONLINE"), QStringLiteral("ecran")}));
     } else if (action == QLatin1String("language")) {
         window->tree()->setCurrentIndex(
             window->model()->indexOf({QStringLiteral("Cobol"), QStringLiteral("Batch"), {}}));

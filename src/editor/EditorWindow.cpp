@@ -557,9 +557,16 @@ QStringList EditorWindow::namesIn(const QModelIndex& parent, bool listedOnly) co
 // ---- The open template
 
 bool EditorWindow::openPlace(const Place& place) {
-    const QModelIndex category = model_->indexOf({place.category, {}, {}});
-    const QModelIndex language = model_->indexOf({place.category, place.language, {}});
-    if (!category.isValid() || language.parent() != category)
+    // Every part as the window's own names go: letter case ignored.
+    const auto childNamed = [this](const QModelIndex& parent, const QString& name) {
+        for (int row = 0; row < model_->rowCount(parent); ++row)
+            if (library::sameName(LibraryTree::nameOf(model_->index(row, 0, parent)), name))
+                return model_->index(row, 0, parent);
+        return QModelIndex();
+    };
+    const QModelIndex category = childNamed({}, place.category);
+    const QModelIndex language = category.isValid() ? childNamed(category, place.language) : QModelIndex();
+    if (!language.isValid())
         return false;
     for (int row = 0; row < model_->rowCount(language); ++row) {
         const QModelIndex object = model_->index(row, 0, language);
