@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake clang-format clang-tidy clazy
     qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev libxcb1-dev pkg-config
+    qt6-translations-l10n libqscintilla2-qt6-l10n
     fonts-dejavu-core
     gnucobol3 git
     xvfb xauth xdotool xclip x11-utils openbox imagemagick qt6ct

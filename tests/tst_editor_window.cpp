@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,10 +21,14 @@
 #include "editor/LockBar.h"
 #include "editor/PreviewRow.h"
 #include "editor/TemplateEditor.h"
+#include "output/CobolColumns.h"
 #include "output/CopyTransform.h"
+#include "platform/Clipboard.h"
 #include "platform/PathWatcher.h"
 #include "platform/Question.h"
 #include "platform/TemplateLocks.h"
+#include "platform/Translations.h"
+#include "settings/WindowState.h"
 #include "store/FileSteps.h"
 #include "store/TemplateSource.h"
 #include "support/Sandbox.h"
@@ -139,6 +144,12 @@ private slots:
     void lockGoingStaleIsNoticedWhileShown();
     void othersTextIsShownAsWritten_data();
     void othersTextIsShownAsWritten();
+    void previewRowFollowsTheWindow_data();
+    void previewRowFollowsTheWindow();
+    void previewLineCount();
+    void marksFollowTheCopysColumnRule();
+    void toolkitSpeaksFrench();
+    void refusedBeforeAsking();
 
 private:
     std::unique_ptr<Sandbox> box_;
@@ -497,6 +508,7 @@ void EditorWindowTest::saveFindsTheFileChanged() {
 void EditorWindowTest::cobolPreviewAndMarks() {
     box_->writeFile(lang_ + "F060-Long.txt", cp1252Template("       MOVE <User> TO W-USER.\n" +
                                                             QString(68, u'X') + "\n      * note\n"));
+    box_->writeConfig(settings::kWindowStateFileName, "eol=cr\n"); // the window copies with CR
     const auto window = open();
     window->show();
     QVERIFY(window->openTemplate(
@@ -792,7 +804,7 @@ void EditorWindowTest::chosenRowIsTheOpenTemplate() {
         emit dialog->results()->itemActivated(dialog->results()->topLevelItem(0), 0);
     } else if (action == QLatin1String("handOver")) {
         QVERIFY(window->openPlace(
-            editor::Place{QStringLiteral("Cobol"), QStringLiteral("Online"), QStringLiteral("ecran")}));
+            editor::Place{QStringLiteral("cobol"), QStringLiteral("ONLINE"), QStringLiteral("ecran")}));
     } else if (action == QLatin1String("language")) {
         window->tree()->setCurrentIndex(
             window->model()->indexOf({QStringLiteral("Cobol"), QStringLiteral("Batch"), {}}));
@@ -961,6 +973,134 @@ void EditorWindowTest::keysMoveBetweenParts() {
         QVERIFY2(button->text().contains(u'&'), qPrintable(button->text()));
     for (const QPushButton* button : window->lockBar()->findChildren<QPushButton*>())
         QVERIFY2(button->text().contains(u'&'), qPrintable(button->text()));
+}
+
+// The preview copies with the window's line ending (its state file), says how many lines the paste makes,
+// is not cut at a narrow width, and copies exactly what it shows.
+void EditorWindowTest::previewRowFollowsTheWindow_data() {
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("no state yet: the system's own") << QByteArray() << "       READ F.\n";
+    QTest::newRow("CR+LF") << QByteArray("zoom=1\neol=crlf\n") << "       READ F.\r\n";
+    QTest::newRow("LF") << QByteArray("eol=lf\n") << "       READ F.\n";
+    QTest::newRow("CR") << QByteArray("eol=cr\n") << "       READ F.\r";
+}
+
+void EditorWindowTest::previewRowFollowsTheWindow() {
+    QFETCH(QByteArray, state);
+    QFETCH(QString, copied);
+    if (!state.isEmpty())
+        box_->writeConfig(settings::kWindowStateFileName, state);
+    const auto window = open();
+    window->resize(860, 680);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    editor::PreviewRow* preview = window->preview();
+    preview->refreshNow();
+    QCOMPARE(preview->copiedText(), copied);
+    QCOMPARE(preview->lineCount()->text(), QStringLiteral("1 ligne"));
+    QCoreApplication::processEvents();
+    for (const QLabel* label : preview->findChildren<QLabel*>())
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+    platform::setClipboardText(QStringLiteral("before"));
+    preview->copyButton()->click();
+    QCOMPARE(platform::clipboardText().value_or(QString()), copied);
+}
+
+void EditorWindowTest::previewLineCount() {
+    const QList<std::pair<QString, QString>> cases{
+        {QString(), QStringLiteral("0 ligne")},
+        {QStringLiteral("A"), QStringLiteral("1 ligne")},
+        {QStringLiteral("A\r"), QStringLiteral("1 ligne")},
+        {QStringLiteral("A\r\nB"), QStringLiteral("2 lignes")},
+        {QStringLiteral("A\rB\r"), QStringLiteral("2 lignes")},
+        {QStringLiteral("\n\n\n"), QStringLiteral("3 lignes")},
+    };
+    for (const auto& [text, said] : cases)
+        QCOMPARE(editor::lineCountText(text), said);
+}
+
+// Six lines on which the editor's marks and the window's notice used to disagree: the marks are the copy's
+// own column rule on the text as pasted (indicators "* / - D", code points, tags the copy takes out), with
+// the reason as a tooltip; only the tags the copy replaces are highlighted.
+void EditorWindowTest::marksFollowTheCopysColumnRule() {
+    const QString smileys = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(28);
+    const QString text = QStringLiteral("      * commentaire\n"
+                                        "      D DEBUG.\n"
+                                        "      X  PAS UN INDICATEUR.\n"
+                                        "       MOVE <Recup /> TO A") +
+                         QString(49, u'.') + QStringLiteral("\n       DISPLAY '") + smileys +
+                         QStringLiteral("'.\n       MOVE <Recup/> TO B.\n");
+    box_->writeFile(lang_ + "F060-Six.txt", text.toUtf8());
+    const auto window = open();
+    window->show();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F060-Six.txt")}));
+    window->preview()->indentation()->setCurrentIndex(2); // 6 columns
+    window->preview()->refreshNow();
+    QList<int> noticed;
+    for (const output::CobolColumnFault& fault :
+         output::cobolColumnFaultsAsPasted(window->preview()->copiedText(), 6))
+        if (!noticed.contains(fault.line - 1))
+            noticed.append(fault.line - 1);
+    QCOMPARE(noticed, (QList<int>{0, 1}));
+    QCOMPARE(window->editor()->markedLines(), noticed);
+    QCOMPARE(window->editor()->markReason(0), QStringLiteral("indicateur déplacé en colonne 13"));
+    QCOMPARE(window->editor()->markReason(2), QString());
+    window->preview()->indentation()->setCurrentIndex(5); // 15 columns: the long line passes 72
+    QCOMPARE(window->editor()->markReason(3), QStringLiteral("dépasse la colonne 72 à l'indentation 15"));
+    // "<Recup />" is a placeholder, "<Recup/>" pastes as it is written.
+    const auto highlighted = [&](int line, const QString& part) {
+        const long start = window->editor()->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        const QString own = text.split(u'\n').at(line);
+        const long at = start + long(own.left(own.indexOf(part)).toUtf8().size());
+        return window->editor()->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 8, at) != 0;
+    };
+    QVERIFY(highlighted(3, QStringLiteral("<Recup />")));
+    QVERIFY(!highlighted(5, QStringLiteral("<Recup/>")));
+}
+
+// The toolkit's own words (buttons, key names in the menus) are French once its translations are loaded.
+void EditorWindowTest::toolkitSpeaksFrench() {
+    const QKeySequence redo(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    QCOMPARE(redo.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Shift+Z")); // before
+    platform::loadToolkitTranslations();
+    QCOMPARE(redo.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Maj+Z"));
+    QCOMPARE(QKeySequence(QKeySequence::Delete).toString(QKeySequence::NativeText), QStringLiteral("Suppr"));
+    QCOMPARE(QKeySequence(Qt::ALT | Qt::Key_Up).toString(QKeySequence::NativeText),
+             QStringLiteral("Alt+Haut"));
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annuler"));
+    QCOMPARE(buttons.button(QDialogButtonBox::Close)->text(), QStringLiteral("Fermer"));
+}
+
+// A command that cannot run on the chosen row says so at once instead of asking for a name first.
+void EditorWindowTest::refusedBeforeAsking() {
+    const auto window = open();
+    window->show();
+    bool asked = false;
+    QTimer closer;
+    closer.setInterval(50);
+    connect(&closer, &QTimer::timeout, this, [&asked] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            asked = true;
+            modal->close();
+        }
+    });
+    closer.start();
+    window->choose({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F030--------.txt")});
+    window->action(QStringLiteral("MnRenommer"))->trigger();
+    QVERIFY(!asked);
+    QCOMPARE(box_->messages.size(), 1);
+    QVERIFY2(box_->messages.at(0).contains(QStringLiteral("ligne de séparation")),
+             qPrintable(box_->messages.at(0)));
+    window->choose({QStringLiteral("Cobol"), {}, {}});
+    window->action(QStringLiteral("MnNouvelObjet"))->trigger();
+    QVERIFY(!asked);
+    QCOMPARE(box_->messages.size(), 2);
+    QVERIFY(box_->messages.at(1).contains(QStringLiteral("langage")));
 }
 
 QTEST_MAIN(EditorWindowTest)

@@ -19,6 +19,7 @@ private slots:
     void cobolColumnsAsPasted_data();
     void cobolColumnsAsPasted();
     void cobolSummaryInFrench();
+    void cobolTabStops();
 };
 
 void OutputRules::shaping_data() {
@@ -185,6 +186,14 @@ void OutputRules::cobolSummaryInFrench() {
              QStringLiteral("2 lignes dépassent la colonne 72 ; 2 indicateurs ont quitté la colonne 7"));
     QCOMPARE(output::cobolFaultLine({K::IndicatorMoved, 4, 13, u'*'}),
              QStringLiteral("warning: line 4: the indicator '*' stands in column 13, not in column 7"));
+}
+
+// Tab in a COBOL line: column 8 (area A), column 12 (area B), then every 4 columns; columns from 0 here.
+void OutputRules::cobolTabStops() {
+    const QList<std::pair<int, int>> stops{{0, 7},   {6, 7},   {7, 11},  {10, 11}, {11, 15},
+                                           {14, 15}, {15, 19}, {70, 71}, {71, 75}};
+    for (const auto& [from, to] : stops)
+        QCOMPARE(output::nextCobolTabStop(from), to);
 }
 
 QTEST_GUILESS_MAIN(OutputRules)

@@ -6,6 +6,7 @@
 #include "cli/CommandLine.h"
 #include "platform/StartUp.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Translations.h"
 
 int main(int argc, char** argv) {
     platform::useInstalledPluginsOnly();
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     platform::chooseDisplayPlatform();
     platform::holdStartUpMessages(cli::noDisplayLine(), cli::noDisplayStatus());
     app::App application(argc, argv);
+    platform::loadToolkitTranslations();
     platform::forgetExecutableFolderPlugins();
     platform::releaseStartUpMessages();
     platform::restoreUserEnvironment();

@@ -88,6 +88,22 @@ TemplateEditor::Ending endingOf(store::LineBreak lineBreak) {
 QString folderOf(const QString& path) {
     return QFileInfo(path).path();
 }
+
+// QInputDialog::getText, wide enough for the window manager to show its whole title.
+QString askText(QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode echo,
+                const QString& text, bool* ok) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(text);
+    constexpr int kTitleBarButtons = 160; // the window manager's buttons and margins beside the title
+    dialog.setMinimumWidth(
+        std::max(360, QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) +
+                          kTitleBarButtons));
+    *ok = dialog.exec() == QDialog::Accepted;
+    return *ok ? dialog.textValue() : QString();
+}
 } // namespace
 
 EditorWindow::EditorWindow(const QString& library, QWidget* parent)
@@ -355,29 +371,61 @@ FindDialog* EditorWindow::showFind() {
     return dialog;
 }
 
+QString EditorWindow::refusalBeforeAsking(const QString& command) const {
+    const QModelIndex current = tree_->currentIndex();
+    const Kind kind = LibraryTree::kindOf(current);
+    const bool languageChosen = current.isValid() && kind != Kind::Category;
+    if (command == QLatin1String("MnNouveauLangage") && !current.isValid())
+        return QStringLiteral("Choisissez d'abord la catégorie du nouveau langage.");
+    if ((command == QLatin1String("MnNouvelObjet") || command == QLatin1String("MnNouveauSeparateur")) &&
+        !languageChosen)
+        return QStringLiteral("Choisissez d'abord un langage (ou l'un de ses objets) : le nouvel objet s'y "
+                              "ajoute.");
+    if (command == QLatin1String("MnRenommer")) {
+        if (!current.isValid())
+            return QStringLiteral("Choisissez d'abord ce qu'il faut renommer.");
+        if (kind == Kind::Separator)
+            return QStringLiteral(
+                "Une ligne de séparation n'a pas de nom : on la déplace (Monter, Descendre) "
+                "ou on la met à la corbeille.");
+        if (kind == Kind::Refused || kind == Kind::Hidden)
+            return QStringLiteral("« %1 » est grisé : « Renommer en nom valide » lui donne un nom que "
+                                  "Quipstack sait lire.")
+                .arg(LibraryTree::nameOf(current));
+    }
+    if (command == QLatin1String("MnDeplacer") && kind != Kind::Template && kind != Kind::Separator)
+        return QStringLiteral("Choisissez d'abord l'objet à déplacer.");
+    return {};
+}
+
 void EditorWindow::askAndRun(const QString& command) {
     const QModelIndex current = tree_->currentIndex();
     bool ok = false;
+    // What is refused whatever the answer is said before the question.
+    if (const QString refusal = refusalBeforeAsking(command); !refusal.isEmpty()) {
+        say(refusal);
+        return;
+    }
     if (command == QLatin1String("MnNouvelleCategorie")) {
-        const QString name = QInputDialog::getText(this, QStringLiteral("Nouvelle catégorie"),
-                                                   QStringLiteral("Nom :"), QLineEdit::Normal, {}, &ok);
+        const QString name = askText(this, QStringLiteral("Nouvelle catégorie"), QStringLiteral("Nom :"),
+                                     QLineEdit::Normal, {}, &ok);
         if (ok)
             newCategory(name);
     } else if (command == QLatin1String("MnNouveauLangage")) {
-        const QString name = QInputDialog::getText(this, QStringLiteral("Nouveau langage"),
-                                                   QStringLiteral("Nom :"), QLineEdit::Normal, {}, &ok);
+        const QString name = askText(this, QStringLiteral("Nouveau langage"), QStringLiteral("Nom :"),
+                                     QLineEdit::Normal, {}, &ok);
         if (ok)
             newLanguage(name);
     } else if (command == QLatin1String("MnNouvelObjet")) {
-        const QString title = QInputDialog::getText(this, QStringLiteral("Nouvel objet"),
-                                                    QStringLiteral("Titre :"), QLineEdit::Normal, {}, &ok);
+        const QString title = askText(this, QStringLiteral("Nouvel objet"), QStringLiteral("Titre :"),
+                                      QLineEdit::Normal, {}, &ok);
         if (ok)
             newObject(title);
     } else if (command == QLatin1String("MnNouveauSeparateur")) {
         newSeparator();
     } else if (command == QLatin1String("MnRenommer")) {
-        const QString name = QInputDialog::getText(this, QStringLiteral("Renommer"), QStringLiteral("Nom :"),
-                                                   QLineEdit::Normal, current.data().toString(), &ok);
+        const QString name = askText(this, QStringLiteral("Renommer"), QStringLiteral("Nom :"),
+                                     QLineEdit::Normal, current.data().toString(), &ok);
         if (ok)
             renameChosen(name);
     } else if (command == QLatin1String("MnDupliquer")) {
@@ -521,9 +569,16 @@ QString EditorWindow::pathOf(const LibraryTree::Place& place) const {
 // ---- The open template
 
 bool EditorWindow::openPlace(const Place& place) {
-    const QModelIndex category = model_->indexOf({place.category, {}, {}});
-    const QModelIndex language = model_->indexOf({place.category, place.language, {}});
-    if (!category.isValid() || language.parent() != category)
+    // Every part as the window's own names go: letter case ignored.
+    const auto childNamed = [this](const QModelIndex& parent, const QString& name) {
+        for (int row = 0; row < model_->rowCount(parent); ++row)
+            if (library::sameName(LibraryTree::nameOf(model_->index(row, 0, parent)), name))
+                return model_->index(row, 0, parent);
+        return QModelIndex();
+    };
+    const QModelIndex category = childNamed({}, place.category);
+    const QModelIndex language = category.isValid() ? childNamed(category, place.language) : QModelIndex();
+    if (!language.isValid())
         return false;
     for (int row = 0; row < model_->rowCount(language); ++row) {
         const QModelIndex object = model_->index(row, 0, language);
@@ -631,10 +686,10 @@ void EditorWindow::lockOpenTemplate() {
 
 void EditorWindow::showLockState(const platform::LockState& state) {
     if (!state.problem.isEmpty())
-        lockBar_->showBlocked(doc_.place.fileName, state.problem);
+        lockBar_->showBlocked(library::objectTitle(doc_.place.fileName), state.problem);
     else if (state.holder)
-        lockBar_->showHeld(doc_.place.fileName, platform::TemplateLocks::heldMessage(*state.holder),
-                           state.stale);
+        lockBar_->showHeld(library::objectTitle(doc_.place.fileName),
+                           platform::TemplateLocks::heldMessage(*state.holder), state.stale);
 }
 
 void EditorWindow::followLocks() {
@@ -645,9 +700,9 @@ void EditorWindow::followLocks() {
             return;
         doc_.locked = false;
         const platform::LockState state = locks_->state(doc_.path);
-        lockBar_->showLost(doc_.place.fileName, state.holder
-                                                    ? platform::TemplateLocks::heldMessage(*state.holder)
-                                                    : QStringLiteral("libre"));
+        lockBar_->showLost(library::objectTitle(doc_.place.fileName),
+                           state.holder ? platform::TemplateLocks::heldMessage(*state.holder)
+                                        : QStringLiteral("libre"));
     });
     // A lock that goes stale while its template is shown: its bar offers the take-over without a reselection.
     connect(locks_, &platform::TemplateLocks::heartbeat, this, [this] {
@@ -718,10 +773,10 @@ bool EditorWindow::save() {
     if (!encoded.ok()) {
         const int answer = platform::askChoice(
             this,
-            QStringLiteral("%1 ne peut pas contenir %2. Enregistrer « %3 » en UTF-8 (les autres copies de la "
-                           "fenêtre le liront en UTF-8) ?")
+            QStringLiteral("« %3 » est enregistré en %1, qui ne connaît pas %2. L'enregistrer plutôt en "
+                           "UTF-8 ? Quipstack le lira et le copiera de la même façon.")
                 .arg(store::encodingName(encoding), store::unencodableText(text, encoded.unencodable),
-                     doc_.place.fileName),
+                     library::objectTitle(doc_.place.fileName)),
             {QStringLiteral("Enregistrer en UTF-8"), QStringLiteral("Revenir au texte")}, 1);
         if (answer != 0) {
             editor_->setFocus();

@@ -26,9 +26,9 @@ LockBar::LockBar(QWidget* parent)
 }
 
 void LockBar::showHeld(const QString& fileName, const QString& heldMessage, bool stale) {
-    QString text = QStringLiteral("« %1 » est %2 : lecture seule.").arg(fileName, heldMessage);
+    QString text = QStringLiteral("Lecture seule : « %1 » est %2.").arg(fileName, heldMessage);
     if (stale)
-        text += QStringLiteral(" Ce verrou semble abandonné.");
+        text += QStringLiteral(" Son éditeur ne répond plus : vous pouvez prendre la main.");
     label_->setText(text);
     takeOver_->setVisible(stale);
     show();

@@ -5,11 +5,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "library/ShapedTemplate.h"
+#include "output/Choices.h"
 #include "output/Shaping.h"
+#include "platform/Clipboard.h"
+#include "platform/ConfigFolder.h"
+#include "platform/TextFiles.h"
+#include "settings/WindowState.h"
 #include "ui/MonoFont.h"
 #include "ui/TextDisplay.h"
 
@@ -27,7 +33,8 @@ PreviewRow::PreviewRow(QWidget* parent)
     , prefixOn_(new QCheckBox(QStringLiteral("Préfixe"), this))
     , prefix_(new QLineEdit(QStringLiteral(")"), this))
     , ending_(new QComboBox(this))
-    , endingShown_(new QLabel(this))
+    , lineCount_(new QLabel(this))
+    , copy_(new QPushButton(QStringLiteral("C&opier"), this))
     , display_(new ui::TextDisplay(ui::TextDisplay::Lines::Unwrapped, this))
     , delay_(new QTimer(this)) {
     setObjectName(QStringLiteral("PreviewRow"));
@@ -36,22 +43,32 @@ PreviewRow::PreviewRow(QWidget* parent)
     indentation_->setAccessibleName(QStringLiteral("Indentation"));
     prefix_->setMaximumWidth(80);
     prefix_->setAccessibleName(QStringLiteral("Caractères du préfixe"));
-    ending_->addItem(QStringLiteral("CR"), int(output::LineEnding::CR));
-    ending_->addItem(QStringLiteral("CR+LF"), int(output::LineEnding::CRLF));
-    ending_->addItem(QStringLiteral("LF"), int(output::LineEnding::LF));
+    for (const output::LineEndingChoice& choice : output::kLineEndings)
+        ending_->addItem(choice.caption, int(choice.value));
+    // The ending the window copies with now, as its state file keeps it.
+    ending_->setCurrentIndex(ending_->findData(int(windowLineEnding())));
     ending_->setAccessibleName(QStringLiteral("Fin de ligne"));
+    copy_->setObjectName(QStringLiteral("BtCopierApercu"));
+    copy_->setToolTip(QStringLiteral("Copie le texte de l'aperçu, tel qu'il est affiché."));
+    lineCount_->setObjectName(QStringLiteral("LbLignes"));
+    // Room for the largest counts: the label is never cut.
+    lineCount_->setMinimumWidth(
+        lineCount_->fontMetrics().horizontalAdvance(QStringLiteral("9 999 999 lignes")));
     display_->setTextFont(ui::monospacedFont());
     display_->setEdgeColumn(72);
     display_->setAccessibleName(QStringLiteral("Aperçu de la copie"));
 
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
-    controls->addWidget(new QLabel(QStringLiteral("Aperçu de « Copier » — Indent. :"), this));
+    auto* title = new QLabel(QStringLiteral("Aperçu de « Copier » — Indent. :"), this);
+    title->setMinimumWidth(title->sizeHint().width());
+    controls->addWidget(title);
     controls->addWidget(indentation_);
     controls->addWidget(prefixOn_);
     controls->addWidget(prefix_);
     controls->addWidget(ending_);
-    controls->addWidget(endingShown_, 1);
+    controls->addWidget(lineCount_, 1);
+    controls->addWidget(copy_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(controls);
@@ -68,6 +85,29 @@ PreviewRow::PreviewRow(QWidget* parent)
     connect(prefixOn_, &QCheckBox::toggled, this, settingChanged);
     connect(prefix_, &QLineEdit::textChanged, this, settingChanged);
     connect(ending_, &QComboBox::currentIndexChanged, this, &PreviewRow::refreshNow);
+    connect(copy_, &QPushButton::clicked, this, [this] {
+        refreshNow();
+        platform::setClipboardText(copied_);
+    });
+}
+
+QString lineCountText(QStringView text) {
+    // Lines as the paste makes them: a break ends a line, a last line without one counts too.
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\n' || (text.at(i) == u'\r' && (i + 1 == text.size() || text.at(i + 1) != u'\n')))
+            ++lines;
+    }
+    if (!text.isEmpty() && text.back() != u'\n' && text.back() != u'\r')
+        ++lines;
+    return lines < 2 ? QStringLiteral("%1 ligne").arg(lines) : QStringLiteral("%1 lignes").arg(lines);
+}
+
+output::LineEnding windowLineEnding() {
+    const QString path = platform::configFilePath(settings::kWindowStateFileName, false);
+    const std::optional<QByteArray> content = path.isEmpty() ? std::nullopt : platform::readWholeFile(path);
+    return settings::parseWindowState(content.value_or(QByteArray()))
+        .lineEnding.value_or(settings::nativeLineEnding());
 }
 
 QString PreviewRow::head() const {
@@ -90,7 +130,7 @@ void PreviewRow::refreshNow() {
     const library::ShapedTemplate shaped = library::shapeTemplate(kUtf8Mark + source_, head());
     copied_ = output::clipboardTextFor(shaped.toPaste, chosenEnding(), false, QString());
     display_->showText(copied_);
-    endingShown_->setText(QStringLiteral("%1 lignes").arg(display_->lineCount()));
+    lineCount_->setText(lineCountText(copied_));
 }
 
 } // namespace editor

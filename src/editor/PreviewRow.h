@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTimer;
 
 namespace ui {
@@ -19,6 +20,11 @@ namespace editor {
 // The window's copy controls in small (indentation 0-21, prefix, line ending) and, under them, exactly
 // what "Copier" would put on the clipboard for the text being edited at that setting: the window's own
 // reading and shaping functions, "<User>" filled, "<Recup />" taken out.
+// "1 ligne", "3 lignes": the lines a paste of `text` makes ("0 ligne" for nothing).
+QString lineCountText(QStringView text);
+// The line ending the main window copies with: its state file's, else the system's own.
+output::LineEnding windowLineEnding();
+
 class PreviewRow : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +44,9 @@ public:
     QCheckBox* prefixOn() const { return prefixOn_; }
     QLineEdit* prefix() const { return prefix_; }
     QComboBox* ending() const { return ending_; }
+    QLabel* lineCount() const { return lineCount_; }
+    // Puts the text shown on the clipboard.
+    QPushButton* copyButton() const { return copy_; }
 
 signals:
     // The head changed: the editor's marks follow it.
@@ -50,7 +59,8 @@ private:
     QCheckBox* prefixOn_;
     QLineEdit* prefix_;
     QComboBox* ending_;
-    QLabel* endingShown_;
+    QLabel* lineCount_;
+    QPushButton* copy_;
     ui::TextDisplay* display_;
     QTimer* delay_;
     QByteArray source_;

@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QToolTip>
 
+#include "library/Placeholders.h"
 #include "output/CobolColumns.h"
 #include "ui/MonoFont.h"
 
@@ -16,26 +18,26 @@ constexpr int kPastEdgeIndicator = 9;
 constexpr int kMovedLineMarker = 1;
 constexpr int kLastColumn = 72;
 constexpr int kCardWidth = 80;
-constexpr int kIndicatorColumn = 7;
 
-// The displayed column just after the text of a line, tabs counted to their stop.
-int displayedWidth(QStringView line) {
-    int column = 0;
-    for (const QChar c : line)
-        column = c == u'\t' ? (column / ui::kTabStop + 1) * ui::kTabStop : column + 1;
-    return column;
+// The tags the copy replaces, exactly as its placeholder table has them (any letter case), nothing looser.
+const QRegularExpression& placeholderPattern() {
+    static const QRegularExpression pattern = [] {
+        QStringList tags;
+        for (const library::Placeholder& p : library::kPlaceholders)
+            tags.append(QRegularExpression::escape(library::latin1(p.tag)));
+        return QRegularExpression(tags.join(u'|'), QRegularExpression::CaseInsensitiveOption);
+    }();
+    return pattern;
 }
 
-// The character in displayed column `column` (1-based), or a null character.
-QChar characterAtColumn(QStringView line, int column) {
-    int at = 0;
-    for (const QChar c : line) {
-        const int next = c == u'\t' ? (at / ui::kTabStop + 1) * ui::kTabStop : at + 1;
-        if (column > at && column <= next)
-            return c == u'\t' ? QChar(u' ') : c;
-        at = next;
-    }
-    return {};
+// A template line as the copy pastes it at a head of `headWidth` columns: the tags filled when reading
+// take their value (those filled at copy time are left for the column rule, which takes them out).
+QList<output::CobolColumnFault> faultsOfLine(const QString& line, int headWidth) {
+    QString pasted = QString(headWidth, u' ') + line;
+    for (const library::Placeholder& p : library::kPlaceholders)
+        if (p.when == library::FilledWhen::Reading)
+            pasted.replace(library::latin1(p.tag), library::latin1(p.value), Qt::CaseInsensitive);
+    return output::cobolColumnFaultsAsPasted(pasted, headWidth);
 }
 } // namespace
 
@@ -58,6 +60,16 @@ TemplateEditor::TemplateEditor(QWidget* parent)
     send(SCI_MARKERDEFINE, kMovedLineMarker, SC_MARK_BACKGROUND);
     SendScintilla(SCI_MARKERSETBACK, kMovedLineMarker, ui::markColour(ui::Mark::FlaggedLine, palette()));
     setFocusPolicy(Qt::StrongFocus);
+    // A marked line says why when the pointer rests on it.
+    send(SCI_SETMOUSEDWELLTIME, 500);
+    connect(this, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
+        if (position < 0)
+            return;
+        const QString reason = markReason(int(send(SCI_LINEFROMPOSITION, position)));
+        if (!reason.isEmpty())
+            QToolTip::showText(viewport()->mapToGlobal(QPoint(x, y)), reason, viewport());
+    });
+    connect(this, &QsciScintillaBase::SCN_DWELLEND, this, [](int, int) { QToolTip::hideText(); });
 
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
         refreshMarks();
@@ -271,36 +283,52 @@ void TemplateEditor::refreshMarks() {
     send(SCI_INDICATORCLEARRANGE, from, to - from);
     send(SCI_SETINDICATORCURRENT, kPastEdgeIndicator);
     send(SCI_INDICATORCLEARRANGE, from, to - from);
-    static const QRegularExpression placeholder(QStringLiteral("<User>|<Recup\\s*/>"),
-                                                QRegularExpression::CaseInsensitiveOption);
     for (long line = first; line < last; ++line) {
         send(SCI_MARKERDELETE, line, kMovedLineMarker);
         const long start = send(SCI_POSITIONFROMLINE, line);
         const long end = send(SCI_GETLINEENDPOSITION, line);
-        QByteArray bytes(int(send(SCI_LINELENGTH, line)) + 1, '\0');
-        SendScintilla(SCI_GETLINE, static_cast<unsigned long>(line), static_cast<void*>(bytes.data()));
-        bytes.truncate(int(end - start));
-        const QString text = QString::fromUtf8(bytes);
+        const QString text = lineText(line);
         send(SCI_SETINDICATORCURRENT, kPlaceholderIndicator);
-        for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        for (auto it = placeholderPattern().globalMatch(text); it.hasNext();) {
             const auto match = it.next();
             const long at = start + text.left(match.capturedStart()).toUtf8().size();
             send(SCI_INDICATORFILLRANGE, at, match.captured().toUtf8().size());
         }
         if (!cobol_)
             continue;
-        const int width = displayedWidth(text) + shapingWidth_;
-        const QChar indicator = characterAtColumn(text, kIndicatorColumn);
-        const bool moved = shapingWidth_ > 0 && !indicator.isNull() && indicator != u' ';
-        if (width > kLastColumn || moved)
-            send(SCI_MARKERADD, line, kMovedLineMarker);
-        if (width > kLastColumn) {
+        const QList<output::CobolColumnFault> faults = faultsOfLine(text, shapingWidth_);
+        if (faults.isEmpty())
+            continue;
+        send(SCI_MARKERADD, line, kMovedLineMarker);
+        if (std::any_of(faults.cbegin(), faults.cend(), [](const output::CobolColumnFault& fault) {
+                return fault.kind == output::CobolColumnFault::Kind::PastLastColumn;
+            })) {
             // The part that the shaping pushes past column 72.
             const long past = send(SCI_FINDCOLUMN, line, std::max(0, kLastColumn - shapingWidth_));
             send(SCI_SETINDICATORCURRENT, kPastEdgeIndicator);
             send(SCI_INDICATORFILLRANGE, past, end - past);
         }
     }
+}
+
+QString TemplateEditor::lineText(long line) const {
+    const long start = send(SCI_POSITIONFROMLINE, line);
+    const long end = send(SCI_GETLINEENDPOSITION, line);
+    QByteArray bytes(int(send(SCI_LINELENGTH, line)) + 1, '\0');
+    SendScintilla(SCI_GETLINE, static_cast<unsigned long>(line), static_cast<void*>(bytes.data()));
+    bytes.truncate(int(end - start));
+    return QString::fromUtf8(bytes);
+}
+
+QString TemplateEditor::markReason(int line) const {
+    if (!cobol_ || line < 0 || line >= send(SCI_GETLINECOUNT))
+        return {};
+    QStringList reasons;
+    for (const output::CobolColumnFault& fault : faultsOfLine(lineText(line), shapingWidth_))
+        reasons.append(fault.kind == output::CobolColumnFault::Kind::PastLastColumn
+                           ? QStringLiteral("dépasse la colonne 72 à l'indentation %1").arg(shapingWidth_)
+                           : QStringLiteral("indicateur déplacé en colonne %1").arg(fault.column));
+    return reasons.join(QLatin1String(" ; "));
 }
 
 void TemplateEditor::paintEvent(QPaintEvent* event) {

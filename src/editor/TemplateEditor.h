@@ -13,7 +13,8 @@ namespace editor {
 // undo for typing, and the line breaks of the file kept as they are (CR LF, CR, LF, even mixed); a new
 // line takes the template's own ending. For COBOL categories: guides after columns 6, 7, 11 and 72,
 // columns 1-6 and 73-80 shaded, and the lines that the copy's shaping would push past column 72 or whose
-// column-7 indicator it would move, marked. "<User>" and "<Recup />" are highlighted.
+// column-7 indicator it would move, marked by the copy's own column rule (output/CobolColumns) on the
+// line as pasted. The placeholders the copy replaces are highlighted.
 class TemplateEditor : public QsciScintillaBase {
     Q_OBJECT
 public:
@@ -52,6 +53,8 @@ public:
     void setShapingWidth(int columns);
     // 0-based lines marked now as passing column 72 or moving a column-7 indicator (those drawn so far).
     QList<int> markedLines() const;
+    // Why line `line` (from 0) is marked, in French ("dépasse la colonne 72 à l'indentation 6"), or empty.
+    QString markReason(int line) const;
 
     ui::ColumnPlacement columnPlacement() const { return ui::columnPlacement(*this, face_); }
 
@@ -77,6 +80,7 @@ protected:
 
 private:
     void refreshMarks();
+    QString lineText(long line) const; // without its line break
     // Spaces up to the next COBOL tab stop in place of the selection; false for a selection over lines.
     bool insertCobolTab();
     long send(unsigned int message, unsigned long w = 0, long l = 0) const {

@@ -8,9 +8,11 @@
 #include "editor/TemplateEditor.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Translations.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    platform::loadToolkitTranslations();
     QApplication::setApplicationName(QStringLiteral("Quipstack Param"));
     QApplication::setApplicationVersion(QStringLiteral(QUIPSTACK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("fr.velmo.QuipstackParam"));
