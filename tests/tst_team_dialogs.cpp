@@ -53,7 +53,7 @@ void settle(const platform::GitLibrary& git) {
 
 // One sync through the dialog, waited for as the user would (the event loop runs all along).
 void runDialog(editor::SyncDialog& dialog, const std::function<void()>& act) {
-    QSignalSpy finished(&dialog, &editor::SyncDialog::finished);
+    QSignalSpy finished(&dialog, &editor::SyncDialog::syncEnded);
     act();
     QVERIFY(finished.wait(60000) || finished.count() > 0);
 }
@@ -151,7 +151,7 @@ class TestTeamDialogs : public QObject {
         while (!dialog.running() &&
                dialog.message() == platform::gitFailureMessage(platform::GitFailure::Conflict)) {
             ++synced.questions;
-            QSignalSpy finished(&dialog, &editor::SyncDialog::finished);
+            QSignalSpy finished(&dialog, &editor::SyncDialog::syncEnded);
             if (answer)
                 answer(dialog);
             else
@@ -261,7 +261,7 @@ private slots:
         editor::SyncDialog dialog(history);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QSignalSpy finished(&dialog, &editor::SyncDialog::finished);
+        QSignalSpy finished(&dialog, &editor::SyncDialog::syncEnded);
         dialog.start();
         // git is waiting on the hanging ssh...
         QTRY_COMPARE_WITH_TIMEOUT(readFile(pids).count('\n'), 2, 30000);

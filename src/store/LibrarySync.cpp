@@ -249,7 +249,7 @@ platform::GitOutcome applyLocalUpdate(GitLibrary& git, const LocalUpdate& plan) 
                 if (!QFileInfo(folder).isDir()) {
                     // Each missing level through the store, the library's own folder rule.
                     QStringList missing;
-                    for (QString level = folder; !QFileInfo(level).exists(); level = QFileInfo(level).path())
+                    for (QString level = folder; !QFileInfo::exists(level); level = QFileInfo(level).path())
                         missing.prepend(level);
                     for (const QString& level : std::as_const(missing))
                         if (written.ok())
@@ -470,9 +470,9 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
     QList<Decision> decisions;
     QList<SyncQuestion> unanswered;
     QStringList keys = mine.keys();
-    for (const QString& key : theirs.keys())
-        if (!mine.contains(key))
-            keys << key;
+    for (auto key = theirs.keyBegin(); key != theirs.keyEnd(); ++key)
+        if (!mine.contains(*key))
+            keys << *key;
     for (const QString& key : std::as_const(keys)) {
         const bool byMe = mine.contains(key);
         const bool byTeam = theirs.contains(key);
