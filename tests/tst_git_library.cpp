@@ -501,12 +501,60 @@ private slots:
             GitFailure::Rejected);
         row("no repository", "fatal: not a git repository (or any of the parent directories): .git",
             GitFailure::NotAWorkTree);
+        row("remote path",
+            "fatal: '/srv/equipe.git' does not appear to be a git repository\nfatal: Could not "
+            "read from remote repository.\n\nPlease make sure you have the correct access rights\nand the "
+            "repository exists.",
+            GitFailure::RemoteNotFound);
+        row("remote url", "remote: Repository not found.\nfatal: repository 'https://x/lib.git/' not found",
+            GitFailure::RemoteNotFound);
+        row("refusing hook",
+            "remote: non\nTo /r.git\n ! [remote rejected] main -> main (pre-receive hook "
+            "declined)\nerror: failed to push some refs to '/r.git'",
+            GitFailure::RemoteRefused);
+        row("index lock",
+            "fatal: Unable to create '/w/.git/index.lock': File exists.\n\nAnother git process "
+            "seems to be running",
+            GitFailure::IndexLocked);
         row("other", "fatal: something else", GitFailure::Other);
     }
     void classifiesGitMessages() {
         QFETCH(QString, message);
         QFETCH(int, expected);
         QCOMPARE(int(platform::classifyGitError(message)), expected);
+    }
+
+    // The sentence said: French, with git's own verdict where it helps, never a sentence's English tail.
+    void failureSentences_data() {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("an unclassified failure: git's verdict line")
+            << QStringLiteral(
+                   "fatal: bad object HEAD\nPlease make sure you have the correct access rights\nand "
+                   "the repository exists.")
+            << QStringLiteral("Git a échoué. (fatal: bad object HEAD)");
+        QTest::newRow("a remote path with no repository")
+            << QStringLiteral(
+                   "fatal: '/srv/x.git' does not appear to be a git repository\nfatal: Could not read "
+                   "from remote repository.\n\nPlease make sure you have the correct access "
+                   "rights\nand the repository exists.")
+            << platform::gitFailureMessage(GitFailure::RemoteNotFound);
+        QTest::newRow("a refusing hook: its own words")
+            << QStringLiteral("remote: refusé par la règle\nTo /r.git\n ! [remote rejected] main -> main "
+                              "(pre-receive hook declined)\nerror: failed to push some refs to '/r.git'")
+            << platform::gitFailureMessage(GitFailure::RemoteRefused) +
+                   QStringLiteral(" (refusé par la règle)");
+        QTest::newRow("a lock: where it is and what to do")
+            << QStringLiteral("fatal: Unable to create '/w/.git/index.lock': File exists.")
+            << platform::gitFailureMessage(GitFailure::IndexLocked) + QStringLiteral(" (/w/.git/index.lock)");
+    }
+    void failureSentences() {
+        QFETCH(QString, detail);
+        QFETCH(QString, expected);
+        platform::GitOutcome outcome;
+        outcome.failure = platform::classifyGitError(detail);
+        outcome.detail = detail;
+        QCOMPARE(outcome.message(), expected);
     }
 };
 

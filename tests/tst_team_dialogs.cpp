@@ -53,7 +53,7 @@ void settle(const platform::GitLibrary& git) {
 
 // One sync through the dialog, waited for as the user would (the event loop runs all along).
 void runDialog(editor::SyncDialog& dialog, const std::function<void()>& act) {
-    QSignalSpy finished(&dialog, &editor::SyncDialog::finished);
+    QSignalSpy finished(&dialog, &editor::SyncDialog::syncEnded);
     act();
     QVERIFY(finished.wait(60000) || finished.count() > 0);
 }
@@ -151,7 +151,7 @@ class TestTeamDialogs : public QObject {
         while (!dialog.running() &&
                dialog.message() == platform::gitFailureMessage(platform::GitFailure::Conflict)) {
             ++synced.questions;
-            QSignalSpy finished(&dialog, &editor::SyncDialog::finished);
+            QSignalSpy finished(&dialog, &editor::SyncDialog::syncEnded);
             if (answer)
                 answer(dialog);
             else
@@ -261,7 +261,7 @@ private slots:
         editor::SyncDialog dialog(history);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QSignalSpy finished(&dialog, &editor::SyncDialog::finished);
+        QSignalSpy finished(&dialog, &editor::SyncDialog::syncEnded);
         dialog.start();
         // git is waiting on the hanging ssh...
         QTRY_COMPARE_WITH_TIMEOUT(readFile(pids).count('\n'), 2, 30000);
@@ -297,8 +297,9 @@ private slots:
     void syncCases_data() {
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QString>("through");
-        for (const char* scenario : {"my later save", "both moved it", "moved there, edited here",
-                                     "deleted there, edited here", "remote refuses", "outside the library"})
+        for (const char* scenario :
+             {"my later save", "both moved it", "moved there, edited here", "deleted there, edited here",
+              "one sort key twice", "remote refuses", "outside the library"})
             for (const char* through : {"dialog", "command"})
                 QTest::addRow("%s, %s", scenario, through)
                     << QString::fromLatin1(scenario) << QString::fromLatin1(through);
@@ -387,6 +388,26 @@ private slots:
             QCOMPARE(readFile(aliceFile), QByteArray("A\r\nBRUNO\r\n"));
             QVERIFY(!git(alice, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")})
                          .startsWith("Supprime"));
+        } else if (scenario == QStringLiteral("one sort key twice")) {
+            writeFile(alice + QStringLiteral("/Cobol/Batch/F030-Lecture.txt"), "LECTURE\r\n");
+            aliceSends();
+            writeFile(bruno + QStringLiteral("/Cobol/Batch/F030-Ecriture.txt"), "ECRITURE\r\n");
+            commitAll(bruno, QStringLiteral("Bruno"));
+            const Synced synced = syncThrough(through, bruno);
+            QVERIFY2(synced.ok, qPrintable(synced.said));
+            // Mine gives way to the team's key; the library passes the check.
+            QCOMPARE(batch(bruno),
+                     QStringList({QStringLiteral("F010-Paragraphe.txt"), QStringLiteral("F030-Lecture.txt"),
+                                  QStringLiteral("F031-Ecriture.txt")}));
+            QCOMPARE(readFile(bruno + QStringLiteral("/Cobol/Batch/F031-Ecriture.txt")),
+                     QByteArray("ECRITURE\r\n"));
+            QProcess check;
+            check.start(QStringLiteral(QUIPSTACK_EXECUTABLE),
+                        {QStringLiteral("check"), QStringLiteral("--library"), bruno});
+            QVERIFY(check.waitForFinished(60000));
+            QCOMPARE(check.exitCode(), 0);
+            QVERIFY(store::syncLibrary(aliceHistory).ok());
+            QCOMPARE(batch(alice), batch(bruno));
         } else if (scenario == QStringLiteral("remote refuses")) {
             const QString hook =
                 root_.path() + QStringLiteral("/remote%1.git/hooks/pre-receive").arg(clones_);

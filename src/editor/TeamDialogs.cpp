@@ -145,9 +145,11 @@ void SideBySide::showWithBase(const QString& baseTitle, const QByteArray& base, 
     QList<int> unused;
     differingLines(b, displayLines(left), againstLeft, unused);
     differingLines(b, displayLines(right), againstRight, unused);
-    markedBase_ = againstLeft + againstRight;
+    markedBase_ = againstLeft;
+    for (const int line : std::as_const(againstRight))
+        if (!markedBase_.contains(line))
+            markedBase_ << line;
     std::sort(markedBase_.begin(), markedBase_.end());
-    markedBase_.erase(std::unique(markedBase_.begin(), markedBase_.end()), markedBase_.end());
     markLines(base_, markedBase_);
     baseTitle_->show();
     base_->show();
@@ -410,7 +412,7 @@ void SyncDialog::finish(const store::SyncReport& report) {
         answers_.clear();
         emit synchronized();
     }
-    emit finished(report);
+    emit syncEnded(report);
 }
 
 void SyncDialog::showQuestion() {

@@ -118,7 +118,7 @@ class SyncDialog : public QDialog {
 public:
     explicit SyncDialog(platform::GitLibrary& git, QWidget* parent = nullptr);
 
-    // Starts one sync with the answers given so far; finished() tells its outcome.
+    // Starts one sync with the answers given so far; syncEnded() tells its outcome.
     void start();
     bool running() const { return running_; }
 
@@ -143,7 +143,7 @@ public:
 
 signals:
     void synchronized();
-    void finished(const store::SyncReport& report);
+    void syncEnded(const store::SyncReport& report);
 
 private:
     void finish(const store::SyncReport& report);

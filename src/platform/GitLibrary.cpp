@@ -60,6 +60,10 @@ QString gitFailureMessage(GitFailure failure) {
         return QStringLiteral(
             "La branche contient des modifications de fichiers hors de la bibliothèque : envoyez-les "
             "d'abord avec git, la synchronisation n'envoie que la bibliothèque.");
+    case GitFailure::RemoteNotFound:
+        return QStringLiteral(
+            "Aucun dépôt n'existe à l'adresse du dépôt distant : vérifiez l'adresse (URL ou "
+            "chemin).");
     case GitFailure::Other:
         return QStringLiteral("Git a échoué.");
     }
@@ -82,6 +86,9 @@ GitFailure classifyGitError(const QString& err) {
         has("Network is unreachable") || has("No route to host") || has("Connection timed out") ||
         has("Operation timed out") || has("Connection reset") || has("Temporary failure in name resolution"))
         return GitFailure::NetworkDown;
+    // "fatal: '/x' does not appear to be a git repository" names the remote, not the library.
+    if (has("does not appear to be a git repository") || (has("repository '") && has("' not found")))
+        return GitFailure::RemoteNotFound;
     if (has("not a git repository"))
         return GitFailure::NotAWorkTree;
     if (has("index.lock': File exists"))
@@ -101,6 +108,10 @@ QString GitOutcome::message() const {
     if (failure == GitFailure::Other || failure == GitFailure::RemoteRefused) {
         // Git's own last words ("remote: ..." from a refusing hook), without its "fatal:"/"error:" head.
         QStringList lines = detail.trimmed().split(u'\n', Qt::SkipEmptyParts);
+        // Git's own verdict, not the tail of a sentence spread over lines ("and the repository exists.").
+        const QStringList verdicts = lines.filter(QRegularExpression(QStringLiteral("^(fatal|error): ")));
+        if (failure == GitFailure::Other && !verdicts.isEmpty())
+            lines = verdicts;
         if (failure == GitFailure::RemoteRefused) {
             lines = lines.filter(QRegularExpression(QStringLiteral("^remote: ")));
             for (QString& line : lines)

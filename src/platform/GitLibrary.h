@@ -37,6 +37,7 @@ enum class GitFailure {
     IndexLocked,    // .git/index.lock is there: another git runs, or one was ended without removing it
     OutputTooLarge, // git wrote more than the bound (a hook printing without end)
     OutsideLibrary, // the branch holds commits touching files outside the library
+    RemoteNotFound, // no repository at the remote's URL or path
     Other,
 };
 

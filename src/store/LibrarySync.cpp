@@ -249,7 +249,7 @@ platform::GitOutcome applyLocalUpdate(GitLibrary& git, const LocalUpdate& plan) 
                 if (!QFileInfo(folder).isDir()) {
                     // Each missing level through the store, the library's own folder rule.
                     QStringList missing;
-                    for (QString level = folder; !QFileInfo(level).exists(); level = QFileInfo(level).path())
+                    for (QString level = folder; !QFileInfo::exists(level); level = QFileInfo(level).path())
                         missing.prepend(level);
                     for (const QString& level : std::as_const(missing))
                         if (written.ok())
@@ -470,9 +470,9 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
     QList<Decision> decisions;
     QList<SyncQuestion> unanswered;
     QStringList keys = mine.keys();
-    for (const QString& key : theirs.keys())
-        if (!mine.contains(key))
-            keys << key;
+    for (auto key = theirs.keyBegin(); key != theirs.keyEnd(); ++key)
+        if (!mine.contains(*key))
+            keys << *key;
     for (const QString& key : std::as_const(keys)) {
         const bool byMe = mine.contains(key);
         const bool byTeam = theirs.contains(key);
@@ -572,6 +572,18 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
         for (const Decision& d : std::as_const(decisions))
             if (d.theirs.present())
                 taken.remove(d.theirs.path);
+        // The team's objects kept as they are hold their names and keys first: mine give way to them.
+        for (const Decision& d : std::as_const(decisions))
+            if (!d.question && d.finals.size() == 1 && d.finals.constFirst() == d.theirs &&
+                d.theirs.present())
+                taken.insert(d.theirs.path);
+        const auto namesIn = [&taken](const QString& folder) {
+            QStringList names;
+            for (const QString& path : std::as_const(taken))
+                if (path.startsWith(folder) && path.indexOf(u'/', folder.size()) < 0)
+                    names << path.mid(folder.size());
+            return names;
+        };
         QStringList commitLines;
         QByteArray indexInfo;
         const auto entry = [&prefix](const QString& mode, const QString& blob, const QString& path) {
@@ -622,17 +634,43 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
                 }
             }
             for (ObjectState& kept : d.finals) {
+                if (kept == d.theirs) { // the team's as it is: holds its name
+                    taken.insert(kept.path);
+                    continue;
+                }
                 // A place another object took, or mine kept beside the team's: a name of its own.
                 if (kept.path.isEmpty() || taken.contains(kept.path)) {
                     const QString at = kept.path.isEmpty() ? d.question->place : kept.path;
                     const QString folder = at.left(at.lastIndexOf(u'/') + 1);
-                    QStringList names;
-                    for (const QString& path : std::as_const(taken))
-                        if (path.startsWith(folder) && path.indexOf(u'/', folder.size()) < 0)
-                            names << path.mid(folder.size());
-                    kept.path = folder + keptBesideName(at.mid(folder.size()), userName, names);
+                    kept.path = folder + keptBesideName(at.mid(folder.size()), userName, namesIn(folder));
                     if (d.line.startsWith(QStringLiteral("gardé en double")))
                         d.line += QStringLiteral(" et %1").arg(withoutExtension(kept.path));
+                }
+                // A sort key the team's side took meanwhile: two objects never share one (check would
+                // refuse the library and the window would list them in no sure order); mine moves to the
+                // next free key.
+                const QString folder = kept.path.left(kept.path.lastIndexOf(u'/') + 1);
+                const QString name = kept.path.mid(folder.size());
+                const int key = sortKeyOf(name);
+                const QStringList others = namesIn(folder);
+                if (key >= 0 && std::any_of(others.cbegin(), others.cend(), [&](const QString& other) {
+                        return other != name && sortKeyOf(other) == key;
+                    })) {
+                    int free = -1;
+                    for (int candidate = key + 1; candidate <= kLastKey && free < 0; ++candidate)
+                        if (std::none_of(others.cbegin(), others.cend(),
+                                         [&](const QString& other) { return sortKeyOf(other) == candidate; }))
+                            free = candidate;
+                    if (free < 0) {
+                        report.lines.clear();
+                        return fail(GitFailure::Other,
+                                    QStringLiteral("plus aucune clé libre dans %1 pour %2 : renumérotez ce "
+                                                   "langage, puis synchronisez de nouveau")
+                                        .arg(folder, name));
+                    }
+                    kept.path = folder + withSortKey(name, free);
+                    d.line += QStringLiteral(" (renuméroté en %1 : la clé était prise)")
+                                  .arg(withoutExtension(kept.path));
                 }
                 taken.insert(kept.path);
             }
