@@ -34,6 +34,7 @@ private slots:
     void marksKeepTextReadable_data();
     void marksKeepTextReadable();
     void pastTheEdgeIsReadableInADarkPalette();
+    void themeSwitchedWhileShownIsFollowed();
     void faceFollowsTheApplicationFont_data();
     void faceFollowsTheApplicationFont();
     void selectionAndFocusRingShowOnlyWithTheFocus();
@@ -431,6 +432,32 @@ void TextDisplayTest::pastTheEdgeIsReadableInADarkPalette() {
     QVERIFY2(ui::contrastRatio(notice->palette().color(QPalette::WindowText),
                                notice->palette().color(QPalette::Window)) >= 4.5,
              "the notice strip");
+}
+
+// A desktop switched to its dark theme while the window runs: Scintilla keeps the colours it was given, so
+// the display passes the new ones on (text, ground, the tint past column 72, the notice strip).
+void TextDisplayTest::themeSwitchedWhileShownIsFollowed() {
+    display->showText(QString(100, u'X'));
+    display->setNotice(QStringLiteral("1 ligne dépasse la colonne 72"));
+    QPalette dark = display->palette();
+    dark.setColor(QPalette::Base, QColor(27, 30, 32));
+    dark.setColor(QPalette::Text, QColor(252, 252, 252));
+    dark.setColor(QPalette::Window, QColor(42, 46, 50));
+    dark.setColor(QPalette::WindowText, QColor(252, 252, 252));
+    display->setPalette(dark);
+    const auto scintillaColour = [this](unsigned int message, unsigned long w = 0) {
+        const long bgr = display->SendScintilla(message, w);
+        return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+    };
+    QCOMPARE(scintillaColour(QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::STYLE_DEFAULT),
+             QColor(252, 252, 252));
+    QCOMPARE(scintillaColour(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT),
+             QColor(27, 30, 32));
+    QCOMPARE(scintillaColour(QsciScintillaBase::SCI_GETEDGECOLOUR), ui::markColour(ui::Mark::PastEdge, dark));
+    auto* notice = display->findChild<QLabel*>();
+    QVERIFY(notice);
+    QCOMPARE(notice->palette().color(QPalette::Window),
+             ui::markColour(ui::Mark::PastEdge, QColor(42, 46, 50), QColor(252, 252, 252)));
 }
 
 void TextDisplayTest::faceFollowsTheApplicationFont_data() {

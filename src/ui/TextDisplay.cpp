@@ -84,8 +84,7 @@ TextDisplay::TextDisplay(Lines lines, QWidget* parent)
         send(SCI_SETSCROLLWIDTH, 1);
         send(SCI_SETSCROLLWIDTHTRACKING, 1);
     }
-    SendScintilla(SCI_SETSELBACK, 1, palette().color(QPalette::Active, QPalette::Highlight));
-    SendScintilla(SCI_SETSELFORE, 1, palette().color(QPalette::Active, QPalette::HighlightedText));
+    followPalette();
     send(SCI_HIDESELECTION, 1); // shown only while the view has the focus
     send(SCI_SETREADONLY, 1);
     send(SCI_SETMODEVENTMASK, 0); // nobody listens to changes of the text
@@ -135,6 +134,30 @@ void TextDisplay::setEdgeColumn(int column) {
     send(SCI_SETEDGECOLUMN, std::max(0, column));
     SendScintilla(SCI_SETEDGECOLOUR, markColour(Mark::PastEdge, palette()));
     viewport()->update();
+}
+
+void TextDisplay::changeEvent(QEvent* event) {
+    QsciScintillaBase::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        followPalette();
+}
+
+// Scintilla keeps the colours it was given: a theme switched while the window runs is passed on here.
+void TextDisplay::followPalette() {
+    applyTextColours(*this);
+    SendScintilla(SCI_SETSELBACK, 1, palette().color(QPalette::Active, QPalette::Highlight));
+    SendScintilla(SCI_SETSELFORE, 1, palette().color(QPalette::Active, QPalette::HighlightedText));
+    SendScintilla(SCI_SETEDGECOLOUR, markColour(Mark::PastEdge, palette()));
+    if (notice_)
+        colourNotice();
+    viewport()->update();
+}
+
+void TextDisplay::colourNotice() {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, markColour(Mark::PastEdge, colours.color(QPalette::Window),
+                                                  colours.color(QPalette::WindowText)));
+    notice_->setPalette(colours);
 }
 
 void TextDisplay::showText(QStringView text) {
@@ -239,10 +262,7 @@ void TextDisplay::showNotice() {
         notice_->setObjectName(objectName().isEmpty() ? QStringLiteral("notice")
                                                       : objectName() + QStringLiteral("Notice"));
         notice_->setAutoFillBackground(true);
-        QPalette colours = notice_->palette();
-        colours.setColor(QPalette::Window, markColour(Mark::PastEdge, colours.color(QPalette::Window),
-                                                      colours.color(QPalette::WindowText)));
-        notice_->setPalette(colours);
+        colourNotice();
         notice_->setContentsMargins(4, 0, 4, 0);
         notice_->setTextFormat(Qt::PlainText);
     }

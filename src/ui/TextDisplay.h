@@ -93,6 +93,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
 
@@ -104,6 +105,8 @@ private:
     }
 
     void placeNotice();
+    void followPalette();
+    void colourNotice();
     void showNotice();
     void useFreshDocument();
 

@@ -131,13 +131,17 @@ QFont applyTextLook(QsciScintillaBase& view, const QFont& font) {
                        family.constData());
     view.SendScintilla(QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL, QsciScintillaBase::STYLE_DEFAULT,
                        long(qRound(face.pointSizeF() * QsciScintillaBase::SC_FONT_SIZE_MULTIPLIER)));
+    applyTextColours(view);
+    view.setFont(face);
+    return face;
+}
+
+void applyTextColours(QsciScintillaBase& view) {
     view.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, QsciScintillaBase::STYLE_DEFAULT,
                        view.palette().color(QPalette::Text));
     view.SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, QsciScintillaBase::STYLE_DEFAULT,
                        view.palette().color(QPalette::Base));
     view.SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
-    view.setFont(face);
-    return face;
 }
 
 qreal columnWidth(const QsciScintillaBase& view) {

@@ -35,6 +35,10 @@ QFont drawnFace(const QString& family, qreal points);
 // text and base colours for every style. Returns the face as drawn at zoom 0.
 QFont applyTextLook(QsciScintillaBase& view, const QFont& font);
 
+// The palette's text and base colours for every style (applyTextLook does it too): again after the palette
+// changed, a theme switched while the view is shown.
+void applyTextColours(QsciScintillaBase& view);
+
 // The width of one column, fractional as the glyphs are laid out (whole pixels drift over 72 columns).
 qreal columnWidth(const QsciScintillaBase& view);
 

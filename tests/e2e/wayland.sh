@@ -40,12 +40,13 @@ done
 # An X server beside it, as XWayland stands beside a Wayland desktop (openbox: for the X11 starts below).
 e2e_start_display openbox
 
-# As a Wayland desktop starts a program: the session's type and socket, no QT_QPA_PLATFORM, and an X11
-# display too (XWayland's), which the program must not prefer.
+# As GNOME's Wayland session starts a program: the session's type and socket, no QT_QPA_PLATFORM, and an
+# X11 display too (XWayland's), which the program must not prefer.
 wayland_run() { # log, program, arguments...
     local log=$1
     shift
-    env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$socket" DISPLAY="$DISPLAY" \
+    env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME WAYLAND_DISPLAY="$socket" \
+        DISPLAY="$DISPLAY" \
         WAYLAND_DEBUG=client "$@" >"$work/$log.out" 2>"$work/$log" &
     run_pid=$!
     pids+=("$run_pid")
