@@ -1,5 +1,6 @@
 // `quipstack check` run as a git hook runs it: the built program, no display, on a table of broken
 // libraries, each with the exact lines and status expected; and the sample library clean.
+#include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -169,6 +170,22 @@ private slots:
         QCOMPARE(result.status, expectedStatus);
         // Errors are one line on standard error; problems go to standard output only.
         QCOMPARE(result.err.count('\n'), expectedStatus == 2 || expectedStatus == 3 ? 1 : 0);
+    }
+
+    // A name whose bytes are no UTF-8 (Latin-1 "é" here) is invisible in the window and the editor: check
+    // names it.
+    void nameThatIsNotUtf8() {
+        QTemporaryDir root;
+        const QByteArray folder = QFile::encodeName(root.path()) + "/Gabarit/Cobol/Batch";
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+        const int fd = ::open((folder + "/F020-Caf\xE9.txt").constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const Run result = run(
+            {QStringLiteral("check"), QStringLiteral("--library"), root.path() + QStringLiteral("/Gabarit")});
+        QVERIFY2(result.out.contains("Cobol/Batch/F020-Caf\xEF\xBF\xBD.txt: the name is not valid UTF-8"),
+                 result.out.constData());
+        QCOMPARE(result.status, kProblemsFound);
     }
 
     // Permissions cannot stop the superuser: only as another user.

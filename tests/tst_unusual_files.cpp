@@ -213,12 +213,10 @@ void UnusualFiles::swappedInFifoNeverBlocks() {
     if (reader == 0) {
         ::alarm(20); // a blocked read ends here, killed by the signal
         int regularReads = 0;
-        for (int i = 0; i < 20000; ++i) {
-            const bool read = platform::readWholeFile(QFile::decodeName(file), 100).has_value();
-            regularReads += read;
-            // A failed read is asked why, as the store does, and that look never waits either.
-            if (!read)
-                platform::fileProblem(QFile::decodeName(file), 100);
+        for (int i = 0; i < 30000; ++i) {
+            regularReads += platform::readWholeFile(QFile::decodeName(file), 100).has_value();
+            // The look at why a read failed (the store's next step) never waits either.
+            platform::fileProblem(QFile::decodeName(file), 100);
         }
         _exit(regularReads > 0 ? 0 : 3);
     }

@@ -85,6 +85,18 @@ QStringList folderEntryNames(const QString& folder) {
     return names;
 }
 
+QStringList undecodableEntryNames(const QString& folder) {
+    QStringList names;
+#ifdef Q_OS_UNIX
+    readFolder(folder, [&](DIR*, const dirent* entry) {
+        QString name;
+        if (!decodesBack(entry->d_name, name))
+            names.append(name);
+    });
+#endif
+    return names;
+}
+
 bool exists(const QString& path) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }

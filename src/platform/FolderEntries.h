@@ -18,6 +18,10 @@ QList<FolderEntry> folderEntries(const QString& folder);
 // The same names without asking what each entry is: no per-entry status call.
 QStringList folderEntryNames(const QString& folder);
 
+// The names the two lists above leave out, whose bytes do not decode back (not UTF-8): as decoded, with
+// replacement characters, for a report (they cannot be opened by that form).
+QStringList undecodableEntryNames(const QString& folder);
+
 bool exists(const QString& path);
 
 // Why `path` cannot be listed as a folder; FolderFault::None when it can. `linkTarget` receives where a

@@ -118,6 +118,7 @@ QStringList languageProblems(const Library& library, const QString& category, co
         for (const QString& problem : library::templateProblems(*bytes, cobol))
             found.append({row.fileName, problem});
     }
+    names += platform::undecodableEntryNames(folder);
     for (const library::NamedProblem& clash : library::nameClashes(names, true))
         found.append({clash.name, clash.problem});
     std::stable_sort(found.begin(), found.end(),
@@ -129,8 +130,9 @@ QStringList languageProblems(const Library& library, const QString& category, co
 
 QStringList folderNameProblems(const Library& library, const QString& category) {
     const QString where = category.isEmpty() ? QString() : category + u'/';
-    const QStringList names =
-        category.isEmpty() ? library.categories().names : library.languages(category).names;
+    QStringList names = category.isEmpty() ? library.categories().names : library.languages(category).names;
+    names +=
+        platform::undecodableEntryNames(category.isEmpty() ? library.root() : library.categoryPath(category));
     QStringList lines;
     for (const QString& name : names) {
         const QString nameFault = nameProblem(name);
