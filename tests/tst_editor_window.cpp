@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>
@@ -19,6 +20,7 @@
 #include "editor/FindDialog.h"
 #include "editor/LockBar.h"
 #include "editor/PreviewRow.h"
+#include "editor/TeamDialogs.h"
 #include "editor/TemplateEditor.h"
 #include "output/CopyTransform.h"
 #include "platform/PathWatcher.h"
@@ -116,6 +118,7 @@ private slots:
     void outsideChangeOfAnUneditedTemplate();
     void outsideChangeOfAnEditedTemplate();
     void saveFindsTheFileChanged();
+    void conflictViewMarksTheDifferingLines();
     void cobolPreviewAndMarks();
     void findInLibrary();
     void dropOnACategory();
@@ -492,6 +495,38 @@ void EditorWindowTest::saveFindsTheFileChanged() {
     window->keepMine();
     QCOMPARE(fileBytes(path), cp1252Template("mine        READ F.\n"));
     QVERIFY(!window->conflictBar()->isVisibleTo(window.get()));
+}
+
+void EditorWindowTest::conflictViewMarksTheDifferingLines() {
+    // The save conflict's "Comparer côte à côte" is the sync's view: the lines that differ are marked.
+    const QString path = box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt";
+    const auto window = open();
+    window->watcher()->setPollInterval(60 * 60 * 1000);
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    typeAtStart(window->editor(), QStringLiteral("mine "));
+    box_->writeFile(lang_ + "F010-Lecture.txt", cp1252Template("       READ F.\n       CLOSE F.\n"));
+    QVERIFY(!window->save());
+    QDialog* dialog = window->showSideBySide();
+    QVERIFY(dialog);
+    const auto* versions = dialog->findChild<editor::SideBySide*>();
+    QVERIFY(versions);
+    QCOMPARE(versions->titles(), QStringLiteral("Ma version | Sur le disque"));
+    QCOMPARE(versions->markedLeft(), QList<int>({0}));
+    QCOMPARE(versions->markedRight(), QList<int>({0, 1}));
+    // The marks drawn on the panes, read back: mine's first line, the disk's first two.
+    QList<QList<int>> drawn;
+    for (const QPlainTextEdit* pane : versions->findChildren<QPlainTextEdit*>()) {
+        if (pane->isHidden())
+            continue;
+        QList<int> lines;
+        for (const QTextEdit::ExtraSelection& mark : pane->extraSelections())
+            lines << mark.cursor.blockNumber();
+        drawn << lines;
+    }
+    QCOMPARE(drawn, QList<QList<int>>({{0}, {0, 1}}));
+    QCOMPARE(fileBytes(path), cp1252Template("       READ F.\n       CLOSE F.\n"));
+    dialog->close();
 }
 
 void EditorWindowTest::cobolPreviewAndMarks() {
