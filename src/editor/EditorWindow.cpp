@@ -354,6 +354,11 @@ FindDialog* EditorWindow::showFind() {
 void EditorWindow::askAndRun(const QString& command) {
     const QModelIndex current = tree_->currentIndex();
     bool ok = false;
+    // A refusal known before asking is said instead of a question whose answer could not help.
+    if (const QString refusal = refusalBeforeAsking(command); !refusal.isEmpty()) {
+        say(refusal);
+        return;
+    }
     if (command == QLatin1String("MnNouvelleCategorie")) {
         const QString name = QInputDialog::getText(this, QStringLiteral("Nouvelle catégorie"),
                                                    QStringLiteral("Nom :"), QLineEdit::Normal, {}, &ok);
@@ -400,6 +405,19 @@ void EditorWindow::askAndRun(const QString& command) {
         if (ok && split > 0)
             moveChosenTo(target.left(split), target.mid(split + 3));
     }
+}
+
+QString EditorWindow::refusalBeforeAsking(const QString& command) const {
+    const store::LibraryPlans plans = this->plans();
+    if (command == QLatin1String("MnNouveauLangage"))
+        return plans.newLanguageRefusal(chosen().category);
+    if (command == QLatin1String("MnNouvelObjet"))
+        return plans.newObjectRefusal(chosen());
+    if (command == QLatin1String("MnRenommer"))
+        return plans.renameRefusal(chosen());
+    if (command == QLatin1String("MnDeplacer"))
+        return plans.moveToRefusal(chosen());
+    return {};
 }
 
 QMenu* EditorWindow::menu(const QString& name) const {

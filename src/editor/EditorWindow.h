@@ -167,6 +167,8 @@ private:
     QString pathOf(const LibraryTree::Place& place) const;
     void followRename(const QString& from, const QString& to);
     void askAndRun(const QString& command);
+    // Why `command` would be refused whatever the user answers to its question, or empty.
+    QString refusalBeforeAsking(const QString& command) const;
     // Takes the open template's lock, or shows it read-only with who holds it.
     void lockOpenTemplate();
     void showLockState(const platform::LockState& state);
