@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>
@@ -20,6 +22,7 @@
 #include "editor/FindDialog.h"
 #include "editor/LockBar.h"
 #include "editor/PreviewRow.h"
+#include "editor/TeamDialogs.h"
 #include "editor/TemplateEditor.h"
 #include "output/CobolColumns.h"
 #include "output/CopyTransform.h"
@@ -121,6 +124,9 @@ private slots:
     void outsideChangeOfAnUneditedTemplate();
     void outsideChangeOfAnEditedTemplate();
     void saveFindsTheFileChanged();
+    void conflictViewMarksTheDifferingLines();
+    void refusedBeforeAsking_data();
+    void refusedBeforeAsking();
     void cobolPreviewAndMarks();
     void findInLibrary();
     void dropOnACategory();
@@ -149,7 +155,7 @@ private slots:
     void previewLineCount();
     void marksFollowTheCopysColumnRule();
     void toolkitSpeaksFrench();
-    void refusedBeforeAsking();
+    void windowRefusesBeforeAsking();
 
 private:
     std::unique_ptr<Sandbox> box_;
@@ -503,6 +509,117 @@ void EditorWindowTest::saveFindsTheFileChanged() {
     window->keepMine();
     QCOMPARE(fileBytes(path), cp1252Template("mine        READ F.\n"));
     QVERIFY(!window->conflictBar()->isVisibleTo(window.get()));
+}
+
+void EditorWindowTest::conflictViewMarksTheDifferingLines() {
+    // The save conflict's "Comparer côte à côte" is the sync's view: the lines that differ are marked.
+    const QString path = box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt";
+    const auto window = open();
+    window->watcher()->setPollInterval(60 * 60 * 1000);
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    typeAtStart(window->editor(), QStringLiteral("mine "));
+    box_->writeFile(lang_ + "F010-Lecture.txt", cp1252Template("       READ F.\n       CLOSE F.\n"));
+    QVERIFY(!window->save());
+    QDialog* dialog = window->showSideBySide();
+    QVERIFY(dialog);
+    const auto* versions = dialog->findChild<editor::SideBySide*>();
+    QVERIFY(versions);
+    QCOMPARE(versions->titles(), QStringLiteral("Ma version | Sur le disque"));
+    QCOMPARE(versions->markedLeft(), QList<int>({0}));
+    QCOMPARE(versions->markedRight(), QList<int>({0, 1}));
+    // The marks drawn on the panes, read back: mine's first line, the disk's first two.
+    QList<QList<int>> drawn;
+    for (const QPlainTextEdit* pane : versions->findChildren<QPlainTextEdit*>()) {
+        if (pane->isHidden())
+            continue;
+        QList<int> lines;
+        for (const QTextEdit::ExtraSelection& mark : pane->extraSelections())
+            lines << mark.cursor.blockNumber();
+        drawn << lines;
+    }
+    QCOMPARE(drawn, QList<QList<int>>({{0}, {0, 1}}));
+    QCOMPARE(fileBytes(path), cp1252Template("       READ F.\n       CLOSE F.\n"));
+    dialog->close();
+}
+
+// A command that asks for a name or a place says first why it cannot be done when the answer could not
+// help: no question, then a refusal.
+void EditorWindowTest::refusedBeforeAsking_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("chosen"); // category, language, file name
+    QTest::addColumn<QStringList>("held");   // paths under the library another editor holds
+    QTest::addColumn<QString>("refusal");    // part of what is said; empty: the question is asked
+    const QStringList none;
+    const QStringList serre{QStringLiteral("Scripts"), QStringLiteral("Serre"), QStringLiteral("F010-A.txt")};
+    const QStringList lecture{QStringLiteral("Cobol"), QStringLiteral("Batch"),
+                              QStringLiteral("F010-Lecture.txt")};
+    const QString lecturePath = QStringLiteral("Cobol/Batch/F010-Lecture.txt");
+    QTest::newRow("new object, no key free, the renumbering touches a held template")
+        << "MnNouvelObjet" << serre << QStringList{QStringLiteral("Scripts/Serre/F011-B.txt")}
+        << "alice (poste)";
+    QTest::newRow("new object, a category chosen")
+        << "MnNouvelObjet" << QStringList{QStringLiteral("Cobol"), {}, {}} << none << "un langage";
+    QTest::newRow("new object, nothing chosen") << "MnNouvelObjet" << none << none << "un langage";
+    QTest::newRow("new language, nothing chosen") << "MnNouveauLangage" << none << none << "une catégorie";
+    QTest::newRow("rename a separator")
+        << "MnRenommer"
+        << QStringList{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F030--------.txt")}
+        << none << "Seuls";
+    QTest::newRow("rename a held template")
+        << "MnRenommer" << lecture << QStringList{lecturePath} << "alice (poste)";
+    QTest::newRow("rename the category of a held template")
+        << "MnRenommer" << QStringList{QStringLiteral("Cobol"), {}, {}} << QStringList{lecturePath}
+        << "alice (poste)";
+    QTest::newRow("rename, nothing chosen") << "MnRenommer" << none << none << "Choisissez";
+    QTest::newRow("move a held template")
+        << "MnDeplacer" << lecture << QStringList{lecturePath} << "alice (poste)";
+    QTest::newRow("move a language") << "MnDeplacer"
+                                     << QStringList{QStringLiteral("Cobol"), QStringLiteral("Batch"), {}}
+                                     << none << "un objet";
+    // Where the answer decides, the question comes.
+    QTest::newRow("rename a free template") << "MnRenommer" << lecture << none << "";
+    QTest::newRow("new object, a key free") << "MnNouvelObjet" << lecture << QStringList{lecturePath} << "";
+    QTest::newRow("move a free template") << "MnDeplacer" << lecture << none << "";
+}
+
+void EditorWindowTest::refusedBeforeAsking() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, held);
+    QFETCH(QString, refusal);
+    platform::TemplateLocks alice({QStringLiteral("alice"), QStringLiteral("poste"), 100},
+                                  [](qint64) { return true; });
+    for (const QString& path : std::as_const(held))
+        QCOMPARE(alice.acquire(lib() + u'/' + path), platform::TemplateLocks::Acquire::Taken);
+    const auto window = openAs(QStringLiteral("bruno"), 200);
+    window->show();
+    if (chosen.isEmpty())
+        window->tree()->setCurrentIndex({});
+    else
+        window->choose({chosen.at(0), chosen.at(1), chosen.at(2)});
+    const QStringList before = snapshot(lib());
+    QStringList asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&asked] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* question = qobject_cast<QInputDialog*>(top); question && question->isVisible()) {
+                asked << question->windowTitle();
+                question->reject();
+            }
+    });
+    answer.start(10);
+    window->action(command)->trigger();
+    answer.stop();
+    QCOMPARE(snapshot(lib()), before);
+    if (refusal.isEmpty()) {
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(box_->messages, QStringList());
+        return;
+    }
+    QCOMPARE(asked, QStringList());
+    QCOMPARE(box_->messages.size(), 1);
+    QVERIFY2(box_->messages.at(0).contains(refusal), qPrintable(box_->messages.at(0)));
 }
 
 void EditorWindowTest::cobolPreviewAndMarks() {
@@ -1077,7 +1194,7 @@ void EditorWindowTest::toolkitSpeaksFrench() {
 }
 
 // A command that cannot run on the chosen row says so at once instead of asking for a name first.
-void EditorWindowTest::refusedBeforeAsking() {
+void EditorWindowTest::windowRefusesBeforeAsking() {
     const auto window = open();
     window->show();
     bool asked = false;

@@ -30,6 +30,8 @@
 #include "editor/LibraryHistory.h"
 #include "editor/LockBar.h"
 #include "editor/PreviewRow.h"
+#include "editor/TeamDialogs.h"
+#include "editor/TemplateDocument.h"
 #include "editor/TemplateEditor.h"
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
@@ -38,12 +40,10 @@
 #include "platform/PathWatcher.h"
 #include "platform/Question.h"
 #include "platform/TemplateLocks.h"
-#include "platform/TextFiles.h"
 #include "store/Library.h"
 #include "store/LibraryWrites.h"
 #include "ui/ColumnRuler.h"
 #include "ui/MainWindowLayout.h"
-#include "ui/TextDisplay.h"
 
 namespace editor {
 
@@ -395,13 +395,23 @@ QString EditorWindow::refusalBeforeAsking(const QString& command) const {
     }
     if (command == QLatin1String("MnDeplacer") && kind != Kind::Template && kind != Kind::Separator)
         return QStringLiteral("Choisissez d'abord l'objet à déplacer.");
+    // What the plan itself would refuse before any name is given (a held template, no key free…).
+    const store::LibraryPlans plans = this->plans();
+    if (command == QLatin1String("MnNouveauLangage"))
+        return plans.newLanguageRefusal(chosen().category);
+    if (command == QLatin1String("MnNouvelObjet"))
+        return plans.newObjectRefusal(chosen());
+    if (command == QLatin1String("MnRenommer"))
+        return plans.renameRefusal(chosen());
+    if (command == QLatin1String("MnDeplacer"))
+        return plans.moveToRefusal(chosen());
     return {};
 }
 
 void EditorWindow::askAndRun(const QString& command) {
     const QModelIndex current = tree_->currentIndex();
     bool ok = false;
-    // What is refused whatever the answer is said before the question.
+    // A refusal known before asking is said instead of a question whose answer could not help.
     if (const QString refusal = refusalBeforeAsking(command); !refusal.isEmpty()) {
         say(refusal);
         return;
@@ -507,10 +517,10 @@ bool EditorWindow::followRow(const QModelIndex& row) {
     const bool isTemplate = row.isValid() && LibraryTree::kindOf(row) == Kind::Template;
     if (isTemplate)
         return openTemplate(LibraryTree::placeOf(row));
-    if (!doc_.open)
+    if (!doc_.isOpen())
         return true;
     // Edits of a template whose file went away meanwhile stay on screen: a save makes it again.
-    if (editor_->isModified() && !QFileInfo::exists(doc_.path))
+    if (editor_->isModified() && !QFileInfo::exists(doc_.path()))
         return false;
     if (!askToSaveFirst()) {
         showOpenInTree();
@@ -521,9 +531,9 @@ bool EditorWindow::followRow(const QModelIndex& row) {
 }
 
 void EditorWindow::showOpenInTree() {
-    if (!doc_.open)
+    if (!doc_.isOpen())
         return;
-    const QModelIndex at = model_->indexOf(doc_.place);
+    const QModelIndex at = model_->indexOf(doc_.place());
     if (!at.isValid() || tree_->currentIndex() == at)
         return;
     const QSignalBlocker quiet(tree_->selectionModel());
@@ -544,9 +554,9 @@ void EditorWindow::rewatch() {
         for (int l = 0; l < model_->rowCount(category); ++l)
             paths.append(QDir(categoryPath).filePath(LibraryTree::nameOf(model_->index(l, 0, category))));
     }
-    if (doc_.open) {
-        paths.append(folderOf(doc_.path));
-        paths.append(doc_.path);
+    if (doc_.isOpen()) {
+        paths.append(folderOf(doc_.path()));
+        paths.append(doc_.path());
     }
     watcher_->watch(paths);
 }
@@ -592,11 +602,11 @@ bool EditorWindow::openPlace(const Place& place) {
 }
 
 bool EditorWindow::askToSaveFirst() {
-    if (!doc_.open || !editor_->isModified())
+    if (!doc_.isOpen() || !editor_->isModified())
         return true;
     const int answer = platform::askChoice(
         this,
-        QStringLiteral("« %1 » a été modifié. Enregistrer les modifications ?").arg(doc_.place.fileName),
+        QStringLiteral("« %1 » a été modifié. Enregistrer les modifications ?").arg(doc_.place().fileName),
         {QStringLiteral("Enregistrer"), QStringLiteral("Ne pas enregistrer"), QStringLiteral("Annuler")}, 2);
     if (answer == 0)
         return save();
@@ -604,7 +614,7 @@ bool EditorWindow::askToSaveFirst() {
 }
 
 bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
-    if (doc_.open && place == doc_.place) {
+    if (doc_.isOpen() && place == doc_.place()) {
         showOpenInTree();
         return true;
     }
@@ -612,30 +622,17 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
         showOpenInTree();
         return false;
     }
-    const QString path = pathOf(place);
-    // What a killed save left beside its templates (up to a template's size each) goes.
-    platform::removeStaleTemporaryFiles(QFileInfo(path).path());
-    const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
-    if (!bytes) {
+    TemplateDocument opened;
+    if (!opened.open(library_->root(), place, pathOf(place))) {
         say(QStringLiteral("« %1 » ne peut pas être lu.").arg(place.fileName));
         showOpenInTree();
         return false;
     }
     releaseLock();
     conflict_->hide();
-    doc_.open = true;
-    doc_.place = place;
-    doc_.path = path;
-    doc_.readBytes = *bytes;
-    doc_.source = store::decodeTemplate(*bytes);
-    // Windows-1252 through the window's table and valid UTF-8 give their bytes back by construction; only a
-    // marked file whose rest is no valid UTF-8 would not (its bad bytes read as U+FFFD).
-    doc_.rewritable = doc_.source.encoding != store::TextEncoding::Utf8WithMark ||
-                      QByteArrayView(*bytes).sliced(3).isValidUtf8();
-    doc_.refusal = store::saveRefusal(library_->root(), path);
-    doc_.rewritable = doc_.rewritable && doc_.refusal.isEmpty();
-    editor_->setContent(doc_.source.text.toUtf8(), endingOf(doc_.source.newLine));
-    editor_->setEditable(doc_.rewritable);
+    doc_ = opened;
+    editor_->setContent(doc_.source().text.toUtf8(), endingOf(doc_.source().newLine));
+    editor_->setEditable(doc_.rewritable());
     lockOpenTemplate();
     setCobol(library::wantsCobolRuler(place.category));
     showForm();
@@ -647,17 +644,12 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
 }
 
 void EditorWindow::showForm() {
-    form_->setText(store::encodingName(doc_.source.encoding) + QStringLiteral(" · ") +
-                   (doc_.source.mixedBreaks ? QStringLiteral("fins de ligne mêlées")
-                                            : store::lineBreakName(doc_.source.newLine)) +
-                   (!doc_.refusal.isEmpty() ? QStringLiteral(" · lecture seule : ") + doc_.refusal
-                    : doc_.rewritable       ? QString()
-                                            : QStringLiteral(" · lecture seule (octets non valides)")));
+    form_->setText(doc_.formText());
 }
 
 void EditorWindow::closeTemplate() {
     releaseLock();
-    doc_ = Document();
+    doc_.close();
     editor_->setContent({}, TemplateEditor::Ending::CRLF);
     editor_->setEditable(false);
     conflict_->hide();
@@ -670,25 +662,17 @@ void EditorWindow::closeTemplate() {
 
 void EditorWindow::lockOpenTemplate() {
     lockBar_->hide();
-    doc_.locked = true;
-    // A library in git is edited in each user's own clone: its changes meet at the sync, not in the folder.
-    if (history_->tracked() || !doc_.open)
-        return;
-    if (locks_->acquire(doc_.path) != platform::TemplateLocks::Acquire::HeldByOther)
-        return; // taken, or a folder that takes no lock file: the save says what it can or cannot do
-    const platform::LockState state = locks_->state(doc_.path);
-    if (!state.holder)
-        return lockOpenTemplate(); // released between the two looks
-    doc_.locked = false;
-    editor_->setEditable(false);
-    showLockState(state);
+    if (const std::optional<platform::LockState> other = doc_.lock(*locks_, history_->tracked())) {
+        editor_->setEditable(false);
+        showLockState(*other);
+    }
 }
 
 void EditorWindow::showLockState(const platform::LockState& state) {
     if (!state.problem.isEmpty())
-        lockBar_->showBlocked(library::objectTitle(doc_.place.fileName), state.problem);
+        lockBar_->showBlocked(library::objectTitle(doc_.place().fileName), state.problem);
     else if (state.holder)
-        lockBar_->showHeld(library::objectTitle(doc_.place.fileName),
+        lockBar_->showHeld(library::objectTitle(doc_.place().fileName),
                            platform::TemplateLocks::heldMessage(*state.holder), state.stale);
 }
 
@@ -696,19 +680,18 @@ void EditorWindow::followLocks() {
     // Another editor took this one's lock (it seemed gone): said at once; the text stays, never written
     // over theirs (a save goes through the conflict bar).
     connect(locks_, &platform::TemplateLocks::lockLost, this, [this](const QString& path) {
-        if (!doc_.open || path != doc_.path || !doc_.locked)
+        if (!doc_.lost(path))
             return;
-        doc_.locked = false;
-        const platform::LockState state = locks_->state(doc_.path);
-        lockBar_->showLost(library::objectTitle(doc_.place.fileName),
+        const platform::LockState state = locks_->state(doc_.path());
+        lockBar_->showLost(library::objectTitle(doc_.place().fileName),
                            state.holder ? platform::TemplateLocks::heldMessage(*state.holder)
                                         : QStringLiteral("libre"));
     });
     // A lock that goes stale while its template is shown: its bar offers the take-over without a reselection.
     connect(locks_, &platform::TemplateLocks::heartbeat, this, [this] {
-        if (!doc_.open || doc_.locked || history_->tracked() || editor_->isModified())
+        if (!doc_.isOpen() || doc_.locked() || history_->tracked() || editor_->isModified())
             return;
-        const platform::LockState state = locks_->state(doc_.path);
+        const platform::LockState state = locks_->state(doc_.path());
         if (state.holder && !state.mine)
             showLockState(state);
     });
@@ -724,31 +707,35 @@ void EditorWindow::useLocks(platform::TemplateLocks* locks) {
 }
 
 bool EditorWindow::takeOverLock() {
-    if (!doc_.open || doc_.locked)
-        return doc_.open;
-    if (!locks_->takeOver(doc_.path)) {
+    if (!doc_.isOpen() || doc_.locked())
+        return doc_.isOpen();
+    if (!locks_->takeOver(doc_.path())) {
         lockOpenTemplate(); // taken again meanwhile, or freed: the bar shows which
-        if (doc_.locked)
-            editor_->setEditable(doc_.rewritable);
-        return doc_.locked;
+        if (doc_.locked())
+            editor_->setEditable(doc_.rewritable());
+        return doc_.locked();
     }
     // The text may have changed under the former holder: read it again before editing.
-    const LibraryTree::Place place = doc_.place;
-    doc_ = Document();
+    reopen();
+    return doc_.isOpen() && doc_.locked();
+}
+
+void EditorWindow::reopen() {
+    const LibraryTree::Place place = doc_.place();
+    doc_.close();
     openTemplate(place);
-    return doc_.open && doc_.locked;
 }
 
 void EditorWindow::releaseLock() {
-    if (doc_.open && doc_.locked)
-        locks_->release(doc_.path);
+    doc_.release(*locks_);
 }
 
 void EditorWindow::showTitle() {
     QString title = QStringLiteral("Quipstack Param");
-    if (doc_.open) {
-        title += QStringLiteral(" — ") + doc_.place.category + QStringLiteral(" › ") + doc_.place.language +
-                 QStringLiteral(" › ") + library::objectTitle(doc_.place.fileName);
+    if (doc_.isOpen()) {
+        const LibraryTree::Place& place = doc_.place();
+        title += QStringLiteral(" — ") + place.category + QStringLiteral(" › ") + place.language +
+                 QStringLiteral(" › ") + library::objectTitle(place.fileName);
         if (editor_->isModified())
             title += QStringLiteral(" *");
     }
@@ -760,15 +747,15 @@ void EditorWindow::say(const QString& text) {
 }
 
 bool EditorWindow::save() {
-    if (!doc_.open || !doc_.rewritable || !editor_->isModified())
+    if (!doc_.isOpen() || !doc_.rewritable() || !editor_->isModified())
         return true;
-    if (!doc_.locked) {
+    if (!doc_.locked()) {
         // Edits made before the lock was taken by another: theirs is on disk, mine is compared, not forced.
-        conflict_->showFor(doc_.place.fileName, true);
+        conflict_->showFor(doc_.place().fileName, true);
         return false;
     }
     const QString text = editor_->text();
-    store::TextEncoding encoding = doc_.source.encoding;
+    store::TextEncoding encoding = doc_.encoding();
     store::EncodedText encoded = store::encodeTemplate(text, encoding);
     if (!encoded.ok()) {
         const int answer = platform::askChoice(
@@ -776,7 +763,7 @@ bool EditorWindow::save() {
             QStringLiteral("« %3 » est enregistré en %1, qui ne connaît pas %2. L'enregistrer plutôt en "
                            "UTF-8 ? Quipstack le lira et le copiera de la même façon.")
                 .arg(store::encodingName(encoding), store::unencodableText(text, encoded.unencodable),
-                     library::objectTitle(doc_.place.fileName)),
+                     library::objectTitle(doc_.place().fileName)),
             {QStringLiteral("Enregistrer en UTF-8"), QStringLiteral("Revenir au texte")}, 1);
         if (answer != 0) {
             editor_->setFocus();
@@ -793,7 +780,7 @@ bool EditorWindow::save() {
             QStringLiteral("En Windows-1252, les octets de « %1 » se liraient comme de l'UTF-8 : %2. "
                            "Enregistrer en UTF-8 avec BOM (relu tel quel par toutes les copies de la "
                            "fenêtre) ?")
-                .arg(doc_.place.fileName, store::misreadingText(text, encoded.bytes)),
+                .arg(doc_.place().fileName, store::misreadingText(text, encoded.bytes)),
             {QStringLiteral("Enregistrer en UTF-8 avec BOM"), QStringLiteral("Revenir au texte")}, 1);
         if (answer != 0) {
             editor_->setFocus();
@@ -804,114 +791,93 @@ bool EditorWindow::save() {
         if (!encoded.ok())
             return false;
     }
-    if (encoded.bytes == doc_.readBytes) {
+    if (doc_.holds(encoded.bytes)) {
         // Edits that came back to the file's own text: nothing to write.
         editor_->markSaved();
         showTitle();
         return true;
     }
-    if (!writeAndRecord(encoded.bytes, false))
-        return false;
-    doc_.source.encoding = encoding;
-    showForm();
-    return true;
+    return writeAndRecord(encoded.bytes, encoding, false);
 }
 
-bool EditorWindow::writeAndRecord(const QByteArray& bytes, bool force) {
-    const QString path = doc_.path;
-    const QByteArray before = doc_.readBytes;
-    const store::WriteResult result =
-        store::saveTemplateFile(path, bytes, force ? std::nullopt : std::optional<QByteArray>(before));
-    if (result.changedOnDisk) {
-        conflict_->showFor(doc_.place.fileName, true);
+bool EditorWindow::writeAndRecord(const QByteArray& bytes, store::TextEncoding encoding, bool force) {
+    const TemplateDocument::Written written = doc_.write(bytes, encoding, force);
+    if (written.changedOnDisk) {
+        conflict_->showFor(doc_.place().fileName, true);
         return false;
     }
-    if (!result.error.isEmpty()) {
-        say(result.error);
+    if (!written.error.isEmpty()) {
+        say(written.error);
         return false;
     }
-    doc_.readBytes = bytes;
     editor_->markSaved();
     conflict_->hide();
+    showForm();
     showTitle();
-    undo_->push(new SaveCommand(doc_.place, path, before, bytes, *this));
+    undo_->push(new SaveCommand(doc_.place(), doc_.path(), written.before, bytes, *this));
     return true;
 }
 
 void EditorWindow::lookAgain() {
-    const LibraryTree::Place keep = doc_.open ? doc_.place : chosen();
+    const LibraryTree::Place keep = doc_.isOpen() ? doc_.place() : chosen();
     refill(keep);
-    if (!doc_.open)
+    if (!doc_.isOpen())
         return;
-    const std::optional<QByteArray> now = platform::readWholeFile(doc_.path, library::kTemplateSizeLimit);
-    if (!now) {
-        // Gone (renamed or deleted by someone else): the text stays, a save would make it again.
+    switch (doc_.onDisk()) {
+    case TemplateDocument::OnDisk::Gone:
+        // Renamed or deleted by someone else: the text stays, a save would make it again.
         if (!editor_->isModified())
             closeTemplate();
         return;
-    }
-    if (*now == doc_.readBytes) {
-        if (!doc_.locked) {
+    case TemplateDocument::OnDisk::Same:
+        if (!doc_.locked()) {
             lockOpenTemplate();
-            if (doc_.locked)
-                editor_->setEditable(doc_.rewritable);
+            if (doc_.locked())
+                editor_->setEditable(doc_.rewritable());
         }
         return;
-    }
-    if (!editor_->isModified()) {
-        const LibraryTree::Place place = doc_.place;
-        doc_ = Document();
-        openTemplate(place);
-    } else {
-        conflict_->showFor(doc_.place.fileName, false);
+    case TemplateDocument::OnDisk::Changed:
+        if (!editor_->isModified())
+            reopen();
+        else
+            conflict_->showFor(doc_.place().fileName, false);
+        return;
     }
 }
 
 void EditorWindow::keepMine() {
     // The user has seen theirs: mine replaces it, deliberately; never while another editor holds it.
-    if (!doc_.open)
+    if (!doc_.isOpen())
         return;
-    if (!doc_.locked && !history_->tracked()) {
-        const platform::LockState state = locks_->state(doc_.path);
+    if (!doc_.locked() && !history_->tracked()) {
+        const platform::LockState state = locks_->state(doc_.path());
         if (state.holder && !state.mine) {
             say(QStringLiteral("« %1 » est %2 : votre version n'est pas écrite par-dessus la sienne. "
                                "« Comparer côte à côte » la garde sous vos yeux.")
-                    .arg(doc_.place.fileName, platform::TemplateLocks::heldMessage(*state.holder)));
+                    .arg(doc_.place().fileName, platform::TemplateLocks::heldMessage(*state.holder)));
             return;
         }
-        if (locks_->acquire(doc_.path) != platform::TemplateLocks::Acquire::Taken)
+        if (!doc_.acquire(*locks_))
             return;
-        doc_.locked = true;
         lockBar_->hide();
     }
-    const store::EncodedText encoded = store::encodeTemplate(editor_->text(), doc_.source.encoding);
+    const store::EncodedText encoded = store::encodeTemplate(editor_->text(), doc_.encoding());
     if (!encoded.ok()) {
         save();
         return;
     }
-    const std::optional<QByteArray> theirs = platform::readWholeFile(doc_.path, library::kTemplateSizeLimit);
-    if (theirs)
-        doc_.readBytes = *theirs;
-    writeAndRecord(encoded.bytes, true);
+    writeAndRecord(encoded.bytes, doc_.encoding(), true);
 }
 
 void EditorWindow::takeTheirs() {
-    if (!doc_.open)
+    if (!doc_.isOpen())
         return;
-    const std::optional<QByteArray> theirs = platform::readWholeFile(doc_.path, library::kTemplateSizeLimit);
-    const store::TemplateSource source = theirs ? store::decodeTemplate(*theirs) : store::TemplateSource();
-    const bool rewritable = theirs && (source.encoding != store::TextEncoding::Utf8WithMark ||
-                                       QByteArrayView(*theirs).sliced(3).isValidUtf8());
-    if (!rewritable || !editor_->isModified()) {
-        const LibraryTree::Place place = doc_.place;
-        doc_ = Document();
-        openTemplate(place);
+    if (!editor_->isModified() || !doc_.adoptDisk()) {
+        reopen();
         return;
     }
     // Their text replaces mine as one edit of the text: Ctrl+Z gives mine back, nothing is lost unasked.
-    doc_.readBytes = *theirs;
-    doc_.source = source;
-    editor_->replaceContent(doc_.source.text.toUtf8(), endingOf(doc_.source.newLine));
+    editor_->replaceContent(doc_.source().text.toUtf8(), endingOf(doc_.source().newLine));
     editor_->markSaved();
     conflict_->hide();
     showForm();
@@ -922,28 +888,17 @@ void EditorWindow::takeTheirs() {
     editor_->setFocus(); // where Ctrl+Z takes the text back
 }
 
-void EditorWindow::showSideBySide() {
-    if (!doc_.open)
-        return;
+QDialog* EditorWindow::showSideBySide() {
+    if (!doc_.isOpen())
+        return nullptr;
     auto* dialog = new QDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Ma version et la leur — %1").arg(doc_.place.fileName));
-    auto* mine = new ui::TextDisplay(ui::TextDisplay::Lines::Unwrapped, dialog);
-    auto* theirs = new ui::TextDisplay(ui::TextDisplay::Lines::Unwrapped, dialog);
-    mine->setObjectName(QStringLiteral("Mine"));
-    theirs->setObjectName(QStringLiteral("Theirs"));
-    mine->showText(editor_->text());
-    const std::optional<QByteArray> disk = platform::readWholeFile(doc_.path, library::kTemplateSizeLimit);
-    theirs->showText(disk ? store::decodeTemplate(*disk).text : QStringLiteral("(le fichier n'existe plus)"));
-    auto* columns = new QSplitter(dialog);
-    auto* left = new QWidget(columns);
-    auto* leftColumn = new QVBoxLayout(left);
-    leftColumn->addWidget(new QLabel(QStringLiteral("Ma version"), left));
-    leftColumn->addWidget(mine);
-    auto* right = new QWidget(columns);
-    auto* rightColumn = new QVBoxLayout(right);
-    rightColumn->addWidget(new QLabel(QStringLiteral("Sur le disque"), right));
-    rightColumn->addWidget(theirs);
+    dialog->setWindowTitle(QStringLiteral("Ma version et la leur — %1").arg(doc_.place().fileName));
+    // The sync's view: the lines that differ are marked on both sides.
+    auto* versions = new SideBySide(dialog);
+    const std::optional<QByteArray> disk = doc_.diskBytes();
+    versions->showTexts(QStringLiteral("Ma version"), editor_->text(), QStringLiteral("Sur le disque"),
+                        disk ? templateDisplayText(*disk) : QStringLiteral("(le fichier n'existe plus)"));
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* keep =
         buttons->addButton(QStringLiteral("&Garder ma version"), QDialogButtonBox::AcceptRole);
@@ -954,10 +909,11 @@ void EditorWindow::showSideBySide() {
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(columns, 1);
+    layout->addWidget(versions, 1);
     layout->addWidget(buttons);
     dialog->resize(900, 500);
     dialog->show();
+    return dialog;
 }
 
 void EditorWindow::setCobol(bool cobol) {
@@ -1024,12 +980,12 @@ void EditorWindow::planCarriedOut(const QList<store::FileStep>& steps, const sto
 }
 
 void EditorWindow::templateRewritten(const store::EntryPlace& place) {
-    if (doc_.open && doc_.place == place) {
+    if (doc_.isOpen() && doc_.place() == place) {
         // Read again with the bytes the undo or redo wrote; the row stays chosen.
-        const Document was = doc_;
-        doc_ = Document();
+        const TemplateDocument was = doc_;
+        doc_.close();
         openTemplate(place);
-        if (!doc_.open)
+        if (!doc_.isOpen())
             doc_ = was;
     }
     refill(place);
@@ -1045,7 +1001,7 @@ void EditorWindow::showChanged(const store::EntryPlace& place) {
 
 void EditorWindow::closeIfVanished() {
     // A change that took the open template's file away (an undone creation) takes its lock too.
-    if (doc_.open && !editor_->isModified() && !QFileInfo::exists(doc_.path))
+    if (doc_.isOpen() && !editor_->isModified() && !QFileInfo::exists(doc_.path()))
         closeTemplate();
 }
 
@@ -1059,7 +1015,7 @@ bool EditorWindow::newLanguage(const QString& name) {
 
 bool EditorWindow::newObject(const QString& title) {
     const bool done = run(plans().newObject(chosen(), title));
-    if (done && doc_.open)
+    if (done && doc_.isOpen())
         editor_->setFocus();
     return done;
 }
@@ -1069,17 +1025,13 @@ bool EditorWindow::newSeparator() {
 }
 
 void EditorWindow::followRename(const QString& from, const QString& to) {
-    // The open template follows its file (or its folder) to the new name.
-    if (!doc_.open || !(doc_.path == from || doc_.path.startsWith(from + u'/')))
+    // The open template follows its file (or its folder) to the new name, its lock with it.
+    if (!doc_.lives(from))
         return;
     releaseLock();
-    doc_.path = to + doc_.path.mid(from.size());
-    if (doc_.locked)
+    doc_.moved(from, to, library_->root());
+    if (doc_.locked())
         lockOpenTemplate();
-    const QString rel = QDir(library_->root()).relativeFilePath(doc_.path);
-    const QStringList parts = rel.split(u'/');
-    if (parts.size() == 3)
-        doc_.place = {parts[0], parts[1], parts[2]};
     showTitle();
 }
 
@@ -1115,7 +1067,7 @@ bool EditorWindow::deleteChosen() {
             return false;
     }
     const QString path = pathOf(at);
-    if (doc_.open && (doc_.path == path || doc_.path.startsWith(path + u'/'))) {
+    if (doc_.lives(path)) {
         if (!askToSaveFirst())
             return false;
         closeTemplate();

@@ -7,9 +7,11 @@
 #include "editor/LibraryCommands.h"
 #include "editor/LibraryLocation.h"
 #include "editor/LibraryTree.h"
+#include "editor/TemplateDocument.h"
 #include "store/TemplateSource.h"
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -70,7 +72,7 @@ public:
     // users with two windows.
     void useLocks(platform::TemplateLocks* locks);
     // The open template is shown read-only: another editor holds its lock.
-    bool lockedByOther() const { return doc_.open && !doc_.locked; }
+    bool lockedByOther() const { return doc_.isOpen() && !doc_.locked(); }
     // Replaces the stale lock of the open template by this editor's and makes it editable.
     bool takeOverLock();
 
@@ -79,8 +81,9 @@ public:
     bool openPlace(const Place& place);
     // Opens the template of a row of the tree; true when a template is open afterwards.
     bool openTemplate(const LibraryTree::Place& place);
-    LibraryTree::Place openPlace() const { return doc_.place; }
-    bool hasTemplate() const { return doc_.open; }
+    LibraryTree::Place openPlace() const { return doc_.place(); }
+    bool hasTemplate() const { return doc_.isOpen(); }
+    const TemplateDocument& document() const { return doc_; }
     // Saves the open template when it changed; false when it could not be saved (or the user went back).
     bool save();
     // Reads the library and the open template again, as after a notice of change.
@@ -109,7 +112,8 @@ public:
 
     void keepMine();
     void takeTheirs();
-    void showSideBySide();
+    // "Comparer côte à côte": my text beside the disk's, differing lines marked (the dialog, shown).
+    QDialog* showSideBySide();
 
     void bringToFront();
     // The next (1) or previous (-1) part of the window takes the focus: tree, text, preview, bars.
@@ -127,17 +131,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Document {
-        bool open = false;
-        bool rewritable = true; // false when the file would not read back as the same bytes
-        bool locked = false;    // this editor holds the template's lock (or the library needs none)
-        QString refusal;        // why the template is never saved here (a link out of the library…), if so
-        LibraryTree::Place place;
-        QString path;
-        QByteArray readBytes;
-        store::TemplateSource source;
-    };
-
     void buildMenus();
     QAction* addCommand(QMenu* menu, const QString& name, const QString& text, const QKeySequence& keys);
     void setCobol(bool cobol);
@@ -155,7 +148,9 @@ private:
     void showTitle();
     void say(const QString& text);
     bool askToSaveFirst();
-    bool writeAndRecord(const QByteArray& bytes, bool force);
+    bool writeAndRecord(const QByteArray& bytes, store::TextEncoding encoding, bool force);
+    // The open template read again from disk (its edits dropped).
+    void reopen();
     store::LibraryPlans plans() const;
     // Who else's editor holds this template ("marie (poste-3)"), or empty.
     QString heldByOther(const QString& templatePath) const;
@@ -172,7 +167,7 @@ private:
     QString pathOf(const LibraryTree::Place& place) const;
     void followRename(const QString& from, const QString& to);
     void askAndRun(const QString& command);
-    // Why `command` cannot run on the chosen row whatever the user would answer, or empty.
+    // Why `command` would be refused whatever the user answers to its question, or empty.
     QString refusalBeforeAsking(const QString& command) const;
     // Takes the open template's lock, or shows it read-only with who holds it.
     void lockOpenTemplate();
@@ -198,7 +193,7 @@ private:
     LockBar* lockBar_;
     store::FileOperations* files_ = nullptr;
     int failures_ = 0;
-    Document doc_;
+    TemplateDocument doc_;
 };
 
 } // namespace editor

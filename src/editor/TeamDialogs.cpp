@@ -21,8 +21,14 @@ namespace editor {
 
 namespace {
 
+QStringList linesOf(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text.split(u'\n');
+}
+
 QStringList displayLines(const QByteArray& bytes) {
-    return templateDisplayText(bytes).split(u'\n');
+    return linesOf(templateDisplayText(bytes));
 }
 
 // The lines of each side that are not in a longest common subsequence of the two. Past a few million
@@ -157,13 +163,18 @@ void SideBySide::showWithBase(const QString& baseTitle, const QByteArray& base, 
 
 void SideBySide::show(const QString& leftTitle, const QByteArray& left, const QString& rightTitle,
                       const QByteArray& right) {
+    showTexts(leftTitle, templateDisplayText(left), rightTitle, templateDisplayText(right));
+}
+
+void SideBySide::showTexts(const QString& leftTitle, const QString& left, const QString& rightTitle,
+                           const QString& right) {
     baseTitle_->hide();
     base_->hide();
     markedBase_.clear();
     leftTitle_->setText(leftTitle);
     rightTitle_->setText(rightTitle);
-    const QStringList a = displayLines(left);
-    const QStringList b = displayLines(right);
+    const QStringList a = linesOf(left);
+    const QStringList b = linesOf(right);
     left_->setPlainText(a.join(u'\n'));
     right_->setPlainText(b.join(u'\n'));
     markedLeft_.clear();

@@ -37,6 +37,9 @@ public:
     explicit SideBySide(QWidget* parent = nullptr);
     void show(const QString& leftTitle, const QByteArray& left, const QString& rightTitle,
               const QByteArray& right);
+    // Two texts already decoded (the editor's unsaved one beside the disk's), any line breaks.
+    void showTexts(const QString& leftTitle, const QString& left, const QString& rightTitle,
+                   const QString& right);
     void showWithBase(const QString& baseTitle, const QByteArray& base, const QString& leftTitle,
                       const QByteArray& left, const QString& rightTitle, const QByteArray& right);
     // 0-based lines marked as different, left and right (each against the other), base (against either).

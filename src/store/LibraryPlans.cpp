@@ -160,9 +160,15 @@ Plan LibraryPlans::newCategory(const QString& name) const {
     return plan;
 }
 
+QString LibraryPlans::newLanguageRefusal(const QString& category) const {
+    if (category.isEmpty() || kindOf(library_, {category, {}, {}}) != EntryKind::Category)
+        return QStringLiteral("Choisissez d'abord une catégorie.");
+    return {};
+}
+
 Plan LibraryPlans::newLanguage(const QString& category, const QString& name) const {
-    if (kindOf(library_, {category, {}, {}}) != EntryKind::Category)
-        return Plan::refused(QStringLiteral("Choisissez d'abord une catégorie."));
+    if (const QString refusal = newLanguageRefusal(category); !refusal.isEmpty())
+        return Plan::refused(refusal);
     const QString refusal = folderNameRefusal(name, library_.languages(category).names);
     if (!refusal.isEmpty())
         return Plan::refused(refusal);
@@ -205,9 +211,16 @@ int rowAfter(const QStringList& listed, const QString& fileName) {
 }
 } // namespace
 
-Plan LibraryPlans::newObject(const EntryPlace& at, const QString& title) const {
+QString LibraryPlans::newObjectRefusal(const EntryPlace& at) const {
     if (at.language.isEmpty() || kindOf(library_, languageOf(at)) != EntryKind::Language)
-        return Plan::refused(QStringLiteral("Choisissez d'abord un langage."));
+        return QStringLiteral("Choisissez d'abord un langage.");
+    // The key and the renumbering it needs depend on the row only, never on the title.
+    return withNew(at, {}, QByteArray(), false, rowAfter(listed(languageOf(at)), at.fileName)).refusal;
+}
+
+Plan LibraryPlans::newObject(const EntryPlace& at, const QString& title) const {
+    if (const QString refusal = newObjectRefusal(at); !refusal.isEmpty())
+        return Plan::refused(refusal);
     const QString refusal = titleRefusal(title, allNames(languageOf(at)));
     if (!refusal.isEmpty())
         return Plan::refused(refusal);
@@ -244,7 +257,22 @@ QStringList templatesUnder(const Library& library, const EntryPlace& at) {
 }
 } // namespace
 
+QString LibraryPlans::renameRefusal(const EntryPlace& at) const {
+    if (at.category.isEmpty())
+        return QStringLiteral("Choisissez d'abord une catégorie, un langage ou un objet.");
+    const EntryKind kind = kindOf(library_, at);
+    if (kind == EntryKind::None)
+        return vanished(at);
+    if (kind == EntryKind::Category || kind == EntryKind::Language)
+        return holderRefusal(templatesUnder(library_, at));
+    if (kind == EntryKind::Template)
+        return holderRefusal({path(at)});
+    return QStringLiteral("Seuls une catégorie, un langage ou un objet se renomment ainsi.");
+}
+
 Plan LibraryPlans::rename(const EntryPlace& at, const QString& newName) const {
+    if (const QString refusal = renameRefusal(at); !refusal.isEmpty())
+        return Plan::refused(refusal);
     const EntryKind kind = kindOf(library_, at);
     QString name;
     EntryPlace done = at;
@@ -373,10 +401,17 @@ Plan LibraryPlans::move(const EntryPlace& at, int steps) const {
     return plan;
 }
 
-Plan LibraryPlans::moveTo(const EntryPlace& at, const QString& category, const QString& language) const {
+QString LibraryPlans::moveToRefusal(const EntryPlace& at) const {
     const EntryKind kind = kindOf(library_, at);
     if (kind != EntryKind::Template && kind != EntryKind::Separator)
-        return Plan::refused(QStringLiteral("Choisissez un objet à déplacer."));
+        return QStringLiteral("Choisissez un objet à déplacer.");
+    return holderRefusal({path(at)});
+}
+
+Plan LibraryPlans::moveTo(const EntryPlace& at, const QString& category, const QString& language) const {
+    if (const QString refusal = moveToRefusal(at); !refusal.isEmpty())
+        return Plan::refused(refusal);
+    const EntryKind kind = kindOf(library_, at);
     const EntryPlace there{category, language, {}};
     if (library::sameName(category, at.category) && library::sameName(language, at.language))
         return Plan::refused(QStringLiteral("« %1 » est déjà dans %2.").arg(titleOf(at.fileName), language));

@@ -53,6 +53,12 @@ public:
 
     Plan newCategory(const QString& name) const;
     Plan newLanguage(const QString& category, const QString& name) const;
+    // Why a command that asks for a name (or a place) would be refused whatever the answer: the window
+    // says it instead of asking. Empty when the answer decides.
+    QString newLanguageRefusal(const QString& category) const;
+    QString newObjectRefusal(const EntryPlace& at) const;
+    QString renameRefusal(const EntryPlace& at) const;
+    QString moveToRefusal(const EntryPlace& at) const;
     // After the entry `at` names, or last in its language.
     Plan newObject(const EntryPlace& at, const QString& title) const;
     Plan newSeparator(const EntryPlace& at) const;

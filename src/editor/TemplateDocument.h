@@ -1,0 +1,82 @@
+#pragma once
+
+#include <optional>
+#include <QByteArray>
+#include <QString>
+
+#include "platform/TemplateLocks.h"
+#include "store/LibraryPlans.h"
+#include "store/TemplateSource.h"
+
+namespace editor {
+
+// The template open in the editor, apart from any widget: its file, the bytes it was read as (what a
+// save compares the disk against), how those bytes were decoded (encoding, line breaks), whether it can
+// be written back, and whether this editor holds its lock. The window shows it and asks the user; every
+// read and write of the template's file goes through here.
+class TemplateDocument {
+public:
+    enum class OnDisk { Same, Changed, Gone };
+    struct Written {
+        QString error;
+        bool changedOnDisk = false; // someone else wrote meanwhile: nothing was written
+        QByteArray before;          // the bytes replaced (the disk's when forced), for the undo command
+        bool ok() const { return error.isEmpty() && !changedOnDisk; }
+    };
+
+    // Reads `path` (the template at `place` of the library at `root`); false, leaving this unchanged, when
+    // it cannot be read.
+    bool open(const QString& root, const store::EntryPlace& place, const QString& path);
+    void close() { *this = TemplateDocument(); }
+
+    bool isOpen() const { return open_; }
+    const store::EntryPlace& place() const { return place_; }
+    const QString& path() const { return path_; }
+    const QByteArray& readBytes() const { return readBytes_; }
+    const store::TemplateSource& source() const { return source_; }
+    store::TextEncoding encoding() const { return source_.encoding; }
+    // False when the file would not read back as the same bytes, or when it is never saved here.
+    bool rewritable() const { return rewritable_; }
+    // Why the template is never saved here (a link out of the library…), or empty.
+    const QString& refusal() const { return refusal_; }
+    // This editor holds the template's lock (or the library needs none).
+    bool locked() const { return locked_; }
+    // Encoding, line breaks and read-only state, as the status bar says them.
+    QString formText() const;
+    // The file's path or a folder holding it.
+    bool lives(const QString& path) const;
+
+    // `bytes` written over the file; unless `force`, only while the disk still holds what was read. On
+    // success they become the read bytes and `encoding` the template's.
+    Written write(const QByteArray& bytes, store::TextEncoding encoding, bool force);
+    // Edits that came back to the file's own text: nothing to write.
+    bool holds(const QByteArray& bytes) const { return bytes == readBytes_; }
+    OnDisk onDisk() const;
+    std::optional<QByteArray> diskBytes() const;
+    // The disk's text replaces the read one (the user took theirs); false when it could not be written
+    // back as it is, and the template is better opened again.
+    bool adoptDisk();
+    // Its file (or a folder above) was renamed: the document follows it.
+    void moved(const QString& from, const QString& to, const QString& root);
+
+    // The template's lock, taken unless the library is `tracked` by git (each user edits a clone): the
+    // holder's state when another editor has it.
+    std::optional<platform::LockState> lock(platform::TemplateLocks& locks, bool tracked);
+    // Takes the lock when free (mine replaces theirs deliberately); false when it is not.
+    bool acquire(platform::TemplateLocks& locks);
+    void release(platform::TemplateLocks& locks);
+    // Another editor took this one's lock: true when it was this template's and held.
+    bool lost(const QString& path);
+
+private:
+    bool open_ = false;
+    bool rewritable_ = true;
+    bool locked_ = false;
+    QString refusal_;
+    store::EntryPlace place_;
+    QString path_;
+    QByteArray readBytes_;
+    store::TemplateSource source_;
+};
+
+} // namespace editor
