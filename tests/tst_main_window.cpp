@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "app/WColler.h"
+#include "platform/MessageBox.h"
 #include "support/Sandbox.h"
 #include "ui/ColumnRuler.h"
 #include "ui/Controls.h"
@@ -32,6 +33,7 @@ private slots:
     void rulerColumnsStandOverTheDisplayColumns();
     void screenReadersGetANameAndADescription();
     void screenReadersHearPopupsByNameAndRowsByKind();
+    void columnNoticeIsAnnouncedWhenItChanges();
     void focusShowsOnTheCopyButtonAndTheList();
     void arrowsHomeAndEndMoveInRadioGroups();
     void controlsGrowWithTheApplicationFont_data();
@@ -308,6 +310,26 @@ void MainWindow::screenReadersHearPopupsByNameAndRowsByKind() {
     const QString reason = filled->LbObjet()->topLevelItem(2)->toolTip(0);
     QVERIFY(!reason.isEmpty());
     QVERIFY2(descriptions.contains(reason), qPrintable(descriptions.join(u'|')));
+}
+
+void MainWindow::columnNoticeIsAnnouncedWhenItChanges() {
+    Sandbox box;
+    box.writeFile("Gabarit/Cobol/Batch/F010-Long.txt", "       " + QByteArray(70, 'X') + "\r\n");
+    box.writeFile("Gabarit/Cobol/Batch/F020-Long2.txt", "       " + QByteArray(70, 'Y') + "\r\n");
+    box.writeFile("Gabarit/Cobol/Batch/F030-Court.txt", "       DISPLAY.\r\n");
+    const auto cobol = box.open();
+    QList<QObject*> announced;
+    platform::setAnnounceHook([&](QWidget* source) { announced.append(source); });
+    cobol->LbObjet()->setListIndex(0);
+    QVERIFY(!cobol->ChDisplay()->notice().isEmpty());
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first(), static_cast<QObject*>(cobol->ChDisplay()));
+    cobol->LbObjet()->setListIndex(1); // the same notice: nothing new to say
+    QCOMPARE(announced.size(), 1);
+    cobol->LbObjet()->setListIndex(2); // no notice
+    cobol->LbObjet()->setListIndex(0);
+    QCOMPARE(announced.size(), 2);
+    platform::setAnnounceHook({});
 }
 
 void MainWindow::focusShowsOnTheCopyButtonAndTheList() {

@@ -488,7 +488,12 @@ void WColler::showColumnFaults(const QString& toPaste, qsizetype headLength) {
         ChDisplay()->setNotice(QString());
         return;
     }
-    ChDisplay()->setNotice(output::cobolFaultSummary(output::cobolColumnFaultsAsPasted(toPaste, headLength)));
+    const QString notice = output::cobolFaultSummary(output::cobolColumnFaultsAsPasted(toPaste, headLength));
+    const bool changed = notice != ChDisplay()->notice();
+    ChDisplay()->setNotice(notice);
+    // A screen reader is told when the notice changes: the strip never takes the focus to be read.
+    if (changed && !notice.isEmpty())
+        platform::announce(ChDisplay());
 }
 
 QString WColler::shapingHead() const {
