@@ -9,4 +9,8 @@ find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUIPSTACK_WERROR=ON -DQUIPSTACK_TESTS=ON >/dev/null
 cmake --build build-test -j2
 (cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 300)
+# The configuration a packager or a user building by hand takes: the suite must compile there too (built
+# only, the tests above already ran; ccache keeps it short once warm).
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUIPSTACK_WERROR=ON -DQUIPSTACK_TESTS=ON >/dev/null
+cmake --build build-release -j2
 bash scripts/static-analysis.sh build-test

@@ -11,6 +11,9 @@ char* toString(const NamedProblem& p) {
 }
 } // namespace library
 
+// Declared before any use: a release build instantiates QMetaTypeId for the table column at its first use.
+Q_DECLARE_METATYPE(QList<NamedProblem>)
+
 class TestLibraryProblems : public QObject {
     Q_OBJECT
 
@@ -117,8 +120,6 @@ private slots:
         QCOMPARE(library::nameClashes(names, languageFolder), expected);
     }
 };
-
-Q_DECLARE_METATYPE(QList<NamedProblem>)
 
 QTEST_GUILESS_MAIN(TestLibraryProblems)
 #include "tst_library_problems.moc"

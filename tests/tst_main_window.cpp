@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "app/WColler.h"
+#include "platform/MessageBox.h"
 #include "support/Sandbox.h"
 #include "ui/ColumnRuler.h"
 #include "ui/Controls.h"
@@ -31,6 +32,8 @@ private slots:
     void rulerColumnsStandOverTheDisplayColumns_data();
     void rulerColumnsStandOverTheDisplayColumns();
     void screenReadersGetANameAndADescription();
+    void screenReadersHearPopupsByNameAndRowsByKind();
+    void columnNoticeIsAnnouncedWhenItChanges();
     void focusShowsOnTheCopyButtonAndTheList();
     void arrowsHomeAndEndMoveInRadioGroups();
     void controlsGrowWithTheApplicationFont_data();
@@ -142,9 +145,9 @@ void MainWindow::openingState() {
 
 void MainWindow::tabOrder() {
     const QList<QWidget*> expected = {
-        w->LbObjet(),   w->ChDisplay(), w->BtCopier(), w->BtTAB(7), w->BtTAB(6),    w->BtTAB(5),
-        w->BtTAB(4),    w->BtTAB(3),    w->BtTAB(2),   w->BtTAB(1), w->BtTAB(0),    w->BtPrefCar(),
-        w->ChPrefCar(), w->BtCR(),      w->BtCRLF(),   w->BtLF(),   w->BtLangage(), w->BtCategorie(),
+        w->LbObjet(),   w->ChDisplay(), w->BtCopier(), w->BtTAB(7), w->BtTAB(6),      w->BtTAB(5),
+        w->BtTAB(4),    w->BtTAB(3),    w->BtTAB(2),   w->BtTAB(1), w->BtTAB(0),      w->BtPrefCar(),
+        w->ChPrefCar(), w->BtCR(),      w->BtCRLF(),   w->BtLF(),   w->BtCategorie(), w->BtLangage(),
     };
     const auto nextAfter = [](QWidget* from, bool tabStopsOnly) {
         QWidget* next = from->nextInFocusChain();
@@ -156,9 +159,9 @@ void MainWindow::tabOrder() {
         QCOMPARE(nextAfter(expected[i - 1], false), expected[i]->objectName());
 
     // Each radio group is one Tab stop, on the member that is on: Space there never changes a choice.
-    const QList<QWidget*> stops = {w->LbObjet(), w->ChDisplay(), w->BtCopier(),
-                                   w->BtTAB(0),  w->BtPrefCar(), w->ChPrefCar(),
-                                   w->BtLF(),    w->BtLangage(), w->BtCategorie()};
+    const QList<QWidget*> stops = {w->LbObjet(), w->ChDisplay(),   w->BtCopier(),
+                                   w->BtTAB(0),  w->BtPrefCar(),   w->ChPrefCar(),
+                                   w->BtLF(),    w->BtCategorie(), w->BtLangage()};
     for (qsizetype i = 1; i < stops.size(); ++i)
         QCOMPARE(nextAfter(stops[i - 1], true), stops[i]->objectName());
     QTest::mouseClick(w->BtTAB(4), Qt::LeftButton);
@@ -274,6 +277,59 @@ void MainWindow::screenReadersGetANameAndADescription() {
     for (int i = 0; i < 8; ++i)
         QVERIFY2(name(w->BtTAB(i)).endsWith(QStringLiteral(" %1 espace%2").arg(3 * i).arg(i ? "s" : "")),
                  qPrintable(name(w->BtTAB(i))));
+}
+
+void MainWindow::screenReadersHearPopupsByNameAndRowsByKind() {
+    // Filled popups are heard by their name, their row as the value; a separator row is "séparateur", a
+    // refused row says why.
+    Sandbox box;
+    box.writeFile("Gabarit/Cobol/Batch/F010-Lecture.txt", "READ");
+    box.writeFile("Gabarit/Cobol/Batch/F020--------.txt", "");
+    box.writeFile("Gabarit/Cobol/Batch/F030-Notes.doc", "x");
+    const auto filled = box.open();
+    filled->show(); // the list lays its rows out for a reader once shown
+    QVERIFY(QTest::qWaitForWindowExposed(filled.get()));
+    for (const auto& [popup, name, value] :
+         {std::tuple<QWidget*, QString, QString>{filled->BtCategorie(), "Catégorie", "Cobol"},
+          std::tuple<QWidget*, QString, QString>{filled->BtLangage(), "Langage", "Batch"}}) {
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(popup);
+        QCOMPARE(heard->text(QAccessible::Name), name);
+        QCOMPARE(heard->text(QAccessible::Value), value);
+        QCOMPARE(heard->role(), QAccessible::ComboBox);
+    }
+    QCOMPARE(filled->LbObjet()->rowCount(), 3);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(filled->LbObjet());
+    QStringList names;
+    QStringList descriptions;
+    for (int i = 0; i < list->childCount(); ++i) {
+        names.append(list->child(i)->text(QAccessible::Name));
+        descriptions.append(list->child(i)->text(QAccessible::Description));
+    }
+    QVERIFY2(names.contains(QStringLiteral("séparateur")), qPrintable(names.join(u'|')));
+    QVERIFY2(!names.contains(QString(29, u'-')), qPrintable(names.join(u'|')));
+    const QString reason = filled->LbObjet()->topLevelItem(2)->toolTip(0);
+    QVERIFY(!reason.isEmpty());
+    QVERIFY2(descriptions.contains(reason), qPrintable(descriptions.join(u'|')));
+}
+
+void MainWindow::columnNoticeIsAnnouncedWhenItChanges() {
+    Sandbox box;
+    box.writeFile("Gabarit/Cobol/Batch/F010-Long.txt", "       " + QByteArray(70, 'X') + "\r\n");
+    box.writeFile("Gabarit/Cobol/Batch/F020-Long2.txt", "       " + QByteArray(70, 'Y') + "\r\n");
+    box.writeFile("Gabarit/Cobol/Batch/F030-Court.txt", "       DISPLAY.\r\n");
+    const auto cobol = box.open();
+    QList<QObject*> announced;
+    platform::setAnnounceHook([&](QWidget* source) { announced.append(source); });
+    cobol->LbObjet()->setListIndex(0);
+    QVERIFY(!cobol->ChDisplay()->notice().isEmpty());
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first(), static_cast<QObject*>(cobol->ChDisplay()));
+    cobol->LbObjet()->setListIndex(1); // the same notice: nothing new to say
+    QCOMPARE(announced.size(), 1);
+    cobol->LbObjet()->setListIndex(2); // no notice
+    cobol->LbObjet()->setListIndex(0);
+    QCOMPARE(announced.size(), 2);
+    platform::setAnnounceHook({});
 }
 
 void MainWindow::focusShowsOnTheCopyButtonAndTheList() {

@@ -230,6 +230,12 @@ void MenusAndViewer::viewerIsOneWindow() {
     QTRY_VERIFY(!first);
     item(*w, "MnPPapier")->trigger();
     QVERIFY(ui::WPPapier::current());
+    // Esc closes it, as a dialog.
+    QPointer<ui::WPPapier> second = ui::WPPapier::current();
+    second->activateWindow();
+    QTRY_VERIFY(second->isActiveWindow());
+    QTest::keyClick(second->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!second);
 }
 
 void MenusAndViewer::viewerShowsTheClipboardText_data() {

@@ -1,13 +1,20 @@
 #include "app/LibraryFollower.h"
 
-#include "app/WColler.h"
-#include "library/LibraryFolders.h"
-#include "platform/AppFolder.h"
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
 #include "platform/FolderEntries.h"
 #include "platform/PathWatcher.h"
+#include "store/Library.h"
 #include "ui/Controls.h"
 
 namespace app {
+
+namespace {
+// A box the user has to answer stays over the window it was opened on: the refill waits for it.
+constexpr int kWaitForBoxMs = 200;
+} // namespace
 
 LibraryFollower::LibraryFollower(WColler* window)
     : QObject(window)
@@ -22,42 +29,43 @@ LibraryFollower::LibraryFollower(WColler* window)
 }
 
 QStringList LibraryFollower::watchedPaths() const {
-    const QString root = platform::childPath(platform::applicationFolder(), library::kLibraryFolderName);
-    QStringList paths{root};
+    const store::Library lib(store::defaultLibraryRoot());
+    if (lib.root().isEmpty())
+        return {};
+    // The folder that holds the library sees it renamed away and back, and a link to it re-pointed.
+    QStringList paths{QFileInfo(lib.root()).absolutePath(), lib.root()};
     for (int row = 0; row < window_->BtCategorie()->rowCount(); ++row)
-        paths.append(platform::childPath(root, window_->BtCategorie()->rowText(row)));
-    const QString language =
-        platform::childPath(platform::childPath(root, window_->pCategorie), window_->pLangage);
+        paths.append(lib.categoryPath(window_->BtCategorie()->rowText(row)));
+    const QString language = lib.languagePath(kept_.category, kept_.language);
     paths.append(language);
-    const int row = window_->LbObjet()->listIndex();
-    if (row > -1)
-        paths.append(platform::childPath(language, window_->LbObjet()->rowFileName(row)));
+    if (!kept_.objectFile.isEmpty())
+        paths.append(platform::childPath(language, kept_.objectFile));
     return paths;
 }
 
 void LibraryFollower::rearm() {
+    if (following_)
+        return;
+    // An empty window (the library away) keeps the last choice, to find it again when the library is back.
+    if (window_->BtCategorie()->listIndex() > -1)
+        kept_ = window_->keptChoice();
     watcher_->watch(watchedPaths());
 }
 
 void LibraryFollower::follow() {
-    const int category = window_->BtCategorie()->listIndex();
-    const int language = window_->BtLangage()->listIndex();
-    const int row = window_->LbObjet()->listIndex();
-    const QString fileName = row > -1 ? window_->LbObjet()->rowFileName(row) : QString();
-    // The choices in sight are the ones to keep: the same road as the remembered ones at start-up.
-    window_->pInitCat = category > -1 ? window_->BtCategorie()->rowText(category) : QString();
-    window_->pInitLang = language > -1 ? window_->BtLangage()->rowText(language) : QString();
-    window_->mAlimListeCategorie();
-    window_->pInitCat.clear();
-    window_->pInitLang.clear();
-    if (!fileName.isEmpty()) {
-        for (int i = 0; i < window_->LbObjet()->rowCount(); ++i) {
-            if (window_->LbObjet()->rowFileName(i) == fileName) {
-                window_->LbObjet()->setListIndex(i);
-                break;
-            }
+    if (QApplication::activeModalWidget()) {
+        if (!waiting_) {
+            waiting_ = true;
+            QTimer::singleShot(kWaitForBoxMs, this, [this] {
+                waiting_ = false;
+                follow();
+            });
         }
+        return;
     }
+    following_ = true;
+    window_->refillKeeping(kept_);
+    following_ = false;
     rearm();
 }
 

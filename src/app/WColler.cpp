@@ -270,21 +270,117 @@ void WColler::mAlimLangage() {
     showCategoryLook(library::wantsCobolRuler(pCategorie));
 
     const store::Library lib = library();
-    lib.prepareCategory(pCategorie);
+    if (!following_)
+        lib.prepareCategory(pCategorie);
 
     BtLangage()->setListIndex(-1);
     BtLangage()->deleteAllRows();
     pLangage.clear();
-    const library::SelectorRows rows = lib.languages(pCategorie, pInitLang, pInitCat.isEmpty());
+    const library::SelectorRows rows = keptLanguage_
+                                           ? lib.languages(pCategorie, *keptLanguage_, true)
+                                           : lib.languages(pCategorie, pInitLang, pInitCat.isEmpty());
     addRows(BtLangage(), rows.names);
     if (!rows.names.isEmpty())
         pLangage = rows.names.first();
-    if (rows.rememberedRow >= 0)
+    if (rows.rememberedRow >= 0 && !keptLanguage_)
         pInitLang.clear();
     if (BtLangage()->rowCount() > 0)
         BtLangage()->setListIndex(0);
     if (rows.rememberedRow >= 0)
         BtLangage()->setListIndex(rows.rememberedRow);
+}
+
+KeptChoice WColler::keptChoice() const {
+    KeptChoice kept;
+    const int category = BtCategorie()->listIndex();
+    const int language = BtLangage()->listIndex();
+    const int row = LbObjet()->listIndex();
+    kept.category = category > -1 ? BtCategorie()->rowText(category) : QString();
+    kept.language = language > -1 ? BtLangage()->rowText(language) : QString();
+    if (row > -1) {
+        kept.objectFile = LbObjet()->rowFileName(row);
+        kept.objectTitle = LbObjet()->rowText(row);
+        kept.objectIdentity = platform::fileIdentity(
+            platform::childPath(library().languagePath(pCategorie, pLangage), kept.objectFile));
+    }
+    return kept;
+}
+
+void WColler::refillKeeping(const KeptChoice& kept) {
+    const store::Library lib = library();
+    const QString& root = lib.root();
+    QString linkTarget;
+    library::FolderFault fault =
+        root.isEmpty() ? library::FolderFault::Missing : platform::folderFault(root, &linkTarget);
+    following_ = true;
+    if (fault != library::FolderFault::None) {
+        // Said as at start, never created again: a library renamed away comes back under its name.
+        BtCategorie()->deleteAllRows();
+        BtLangage()->deleteAllRows();
+        LbObjet()->deleteAllRows();
+        LbObjet()->setHeading(QString());
+        following_ = false;
+        if (fault == library::FolderFault::Missing)
+            fault = library::FolderFault::Vanished;
+        showVanished(library::libraryFaultMessage(fault, root, linkTarget));
+        return;
+    }
+    keptLanguage_ = kept.language;
+    BtCategorie()->setListIndex(-1);
+    BtCategorie()->deleteAllRows();
+    BtLangage()->deleteAllRows();
+    pCategorie.clear();
+    const library::SelectorRows rows = lib.categories(kept.category, true);
+    addRows(BtCategorie(), rows.names);
+    if (!rows.names.isEmpty())
+        pCategorie = rows.names.first();
+    if (rows.rememberedRow >= 0)
+        BtCategorie()->setListIndex(rows.rememberedRow);
+    else if (BtCategorie()->rowCount() > 0)
+        BtCategorie()->setListIndex(0);
+    keptLanguage_.reset();
+    following_ = false;
+
+    const int language = BtLangage()->listIndex();
+    if (!kept.category.isEmpty() && rows.rememberedRow < 0) {
+        showVanished(
+            QStringLiteral("La catégorie « %1 » n'est plus dans la bibliothèque.").arg(kept.category));
+        return;
+    }
+    if (!kept.language.isEmpty() &&
+        (language < 0 || !library::sameName(BtLangage()->rowText(language), kept.language))) {
+        showVanished(QStringLiteral("Le langage « %1 » n'est plus dans la catégorie « %2 ».")
+                         .arg(kept.language, pCategorie));
+        return;
+    }
+    if (kept.objectFile.isEmpty())
+        return;
+    int found = -1;
+    for (int row = 0; row < LbObjet()->rowCount() && found < 0; ++row)
+        if (LbObjet()->rowFileName(row) == kept.objectFile && LbObjet()->isChoosable(row))
+            found = row;
+    // Renamed or renumbered: the same file under another name.
+    const QString folder = lib.languagePath(pCategorie, pLangage);
+    for (int row = 0; row < LbObjet()->rowCount() && found < 0 && kept.objectIdentity.valid; ++row)
+        if (LbObjet()->isChoosable(row) && platform::fileIdentity(platform::childPath(
+                                               folder, LbObjet()->rowFileName(row))) == kept.objectIdentity)
+            found = row;
+    if (found >= 0) {
+        LbObjet()->setListIndex(found);
+        return;
+    }
+    showVanished(
+        QStringLiteral("L'objet « %1 » n'est plus dans le langage « %2 ».").arg(kept.objectTitle, pLangage));
+}
+
+// What was shown is gone: the display says so, nothing of it stays ready to paste, the title names nothing.
+void WColler::showVanished(const QString& text) {
+    pTEXTEACOLLER = QByteArray();
+    shownTemplate_.clear();
+    BtCopier()->setEnabled(false);
+    ChDisplay()->showText(text);
+    ChDisplay()->setNotice(QString());
+    setWindowTitle(longVersionText());
 }
 
 // The ruler, the column-72 guide and tint, and words that hold hyphens belong to COBOL categories.
@@ -398,7 +494,12 @@ void WColler::showColumnFaults(const QString& toPaste, qsizetype headLength) {
         ChDisplay()->setNotice(QString());
         return;
     }
-    ChDisplay()->setNotice(output::cobolFaultSummary(output::cobolColumnFaultsAsPasted(toPaste, headLength)));
+    const QString notice = output::cobolFaultSummary(output::cobolColumnFaultsAsPasted(toPaste, headLength));
+    const bool changed = notice != ChDisplay()->notice();
+    ChDisplay()->setNotice(notice);
+    // A screen reader is told when the notice changes: the strip never takes the focus to be read.
+    if (changed && !notice.isEmpty())
+        platform::announce(ChDisplay());
 }
 
 QString WColler::shapingHead() const {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <QMainWindow>
 
 #include "output/Choices.h"
 #include "output/CopyTransform.h"
+#include "platform/PathWatcher.h"
 #include "ui/MainWindowLayout.h"
 
 class QAction;
@@ -17,6 +19,16 @@ class MenuBar1;
 }
 
 namespace app {
+
+// What is in sight, to keep across a refill from the library: the names, and the shown template's title and
+// identity (a rename or renumbering keeps it).
+struct KeptChoice {
+    QString category;
+    QString language;
+    QString objectFile;
+    QString objectTitle;
+    platform::FileIdentity objectIdentity;
+};
 
 // The main window. Its methods carry the program's work; each one gathers the controls' state, calls the
 // rules of library/, output/ and settings/, and writes the controls back.
@@ -50,6 +62,12 @@ public:
     void mPrefLanceur();
     void mPrefSauvegarde();
     void mPrefLecture();
+    // Fills the popups and the list again from the library as it is now, keeping `kept` where it still
+    // exists (the shown template found by its identity after a rename); says in the display what vanished.
+    // Creates no folder.
+    void refillKeeping(const KeptChoice& kept);
+    // The choice in sight now.
+    KeptChoice keptChoice() const;
 
     // Controls, by name.
     ui::ColumnRuler* tMargCobol() const { return c_.tMargCobol; }
@@ -114,6 +132,7 @@ private:
     void writeWindowState() const;
     void showCategoryLook(bool cobol);
     void showColumnFaults(const QString& toPaste, qsizetype headLength);
+    void showVanished(const QString& text);
     void copyFromObjectList();
 
     // From this size of text to copy on, the buffers of its reading and the former text, once freed, are
@@ -131,6 +150,9 @@ private:
     bool prefixOn_ = false;
     QString prefix_;
     bool mergeMode_ = false;
+    // While the library is followed: no folder is created, and the language to keep, if any.
+    bool following_ = false;
+    std::optional<QString> keptLanguage_;
 
     ui::MenuBar1* menuBar_;
     ui::LockedArea* area_;

@@ -32,6 +32,10 @@ QString libraryFaultMessage(FolderFault fault, const QString& path, const QStrin
     case FolderFault::Unreadable:
         why = QStringLiteral("Il ne peut pas être lu (droits insuffisants).");
         break;
+    case FolderFault::Vanished:
+        why = QStringLiteral("Il n'existe plus à cet endroit (renommé, déplacé ou supprimé) ; la fenêtre le "
+                             "suivra dès son retour.");
+        break;
     }
     return QStringLiteral("Bibliothèque inaccessible : « %1 »\n").arg(path) + why;
 }

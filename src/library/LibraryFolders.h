@@ -27,6 +27,7 @@ enum class FolderFault {
     DanglingLink, // a symbolic link to nothing (a network share not mounted, a removed disk)
     NotAFolder,   // a file stands in its place
     Unreadable,   // a folder the user may not list
+    Vanished,     // gone while the window runs (renamed, moved, a link re-pointed): not created again
 };
 
 // What the window says, in French, when the library folder `path` cannot be listed; `linkTarget` is where

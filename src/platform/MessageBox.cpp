@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include <QAccessible>
+
 #include <QMessageBox>
 #include <QTextDocument>
 
@@ -31,6 +33,24 @@ QString plainTip(const QString& text) {
 
 void setMessageHook(MessageHook h) {
     hook() = std::move(h);
+}
+
+namespace {
+AnnounceHook& announceHook() {
+    static AnnounceHook h;
+    return h;
+}
+} // namespace
+
+void announce(QWidget* source) {
+    if (announceHook())
+        announceHook()(source);
+    QAccessibleEvent said(source, QAccessible::Alert);
+    QAccessible::updateAccessibility(&said);
+}
+
+void setAnnounceHook(AnnounceHook h) {
+    announceHook() = std::move(h);
 }
 
 } // namespace platform

@@ -17,4 +17,10 @@ QString plainTip(const QString& text);
 using MessageHook = std::function<void(const QString&)>;
 void setMessageHook(MessageHook hook);
 
+// Tells a screen reader that `source` has something new to say (an alert); tests watch it through a hook,
+// since no reader listens to them.
+void announce(QWidget* source);
+using AnnounceHook = std::function<void(QWidget*)>;
+void setAnnounceHook(AnnounceHook hook);
+
 } // namespace platform

@@ -1,16 +1,32 @@
 #include "platform/PathWatcher.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace platform {
 
 namespace {
 // A save is a burst of notices (temporary file, rename); one rebuild follows the last of them.
 constexpr int kSettleMs = 150;
-constexpr int kPollMs = 3000;
+// Folders that send no notices (network shares, FUSE mounts) are compared this often: a check is one stat
+// of each of the few watched paths (the library, its categories, the language and template in sight).
+constexpr int kPollMs = 1000;
 } // namespace
+
+FileIdentity fileIdentity(const QString& path) {
+    FileIdentity identity;
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return identity;
+    identity.device = quint64(info.st_dev);
+    identity.inode = quint64(info.st_ino);
+    identity.valid = true;
+    return identity;
+}
 
 PathWatcher::PathWatcher(QObject* parent)
     : QObject(parent)

@@ -9,6 +9,18 @@ class QTimer;
 
 namespace platform {
 
+// A file's identity on its device, which a rename keeps (the editor renames and renumbers templates).
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool valid = false;
+    bool operator==(const FileIdentity& o) const {
+        return valid && o.valid && device == o.device && inode == o.inode;
+    }
+};
+// Invalid when `path` cannot be looked at.
+FileIdentity fileIdentity(const QString& path);
+
 // Tells, once and a moment after the last of a burst, that one of a few folders or files changed: through
 // the system's notices (QFileSystemWatcher) and, for network file systems that send none, by comparing
 // their size and modification time every few seconds. A file replaced by a rename (an atomic save) is

@@ -1,5 +1,6 @@
 #include "ui/Controls.h"
 
+#include <QAccessibleWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +10,28 @@
 #include "output/CopyTransform.h"
 
 namespace ui {
+
+namespace {
+// Qt's combo box on Linux gives its current row as its name (the name is meant to come from a label): a
+// popup without a label is heard as "Cobol". Ours says its own name, and the row as its value.
+class PopupMenuAccessible : public QAccessibleWidget {
+public:
+    explicit PopupMenuAccessible(QWidget* popup)
+        : QAccessibleWidget(popup, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text kind) const override {
+        const auto* popup = static_cast<const QComboBox*>(widget());
+        if (kind == QAccessible::Value || (kind == QAccessible::Name && popup->accessibleName().isEmpty()))
+            return popup->currentText();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* popupMenuAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("ui::PopupMenu") && object && object->isWidgetType())
+        return new PopupMenuAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+} // namespace
 
 namespace {
 constexpr int kFileNameRole = Qt::UserRole;
@@ -32,6 +55,11 @@ PopupMenu::PopupMenu(QWidget* parent)
     // With a placeholder set, QComboBox no longer selects row 0 by itself when the first row is added.
     setPlaceholderText(QStringLiteral(" "));
     connect(this, &QComboBox::currentIndexChanged, this, &PopupMenu::indexChanged);
+    static const bool named = [] {
+        QAccessible::installFactory(popupMenuAccessible);
+        return true;
+    }();
+    Q_UNUSED(named)
 }
 
 void PopupMenu::setListIndex(int index) {
@@ -102,8 +130,12 @@ void ObjectListBox::addRows(const QList<library::ObjectRow>& rows) {
         item->setData(0, kFileNameRole, row.fileName);
         if (row.kind != library::RowKind::Template)
             item->setFlags(Qt::ItemNeverHasChildren); // drawn dimmed, never selected
-        if (row.kind == library::RowKind::Refused)
+        if (row.kind == library::RowKind::Refused) {
             item->setToolTip(0, row.refusal);
+            item->setData(0, Qt::AccessibleDescriptionRole, row.refusal); // what a screen reader says with it
+        }
+        if (row.kind == library::RowKind::Separator)
+            item->setData(0, Qt::AccessibleTextRole, QStringLiteral("séparateur")); // not 29 hyphens read out
         items.append(item);
     }
     addTopLevelItems(items);

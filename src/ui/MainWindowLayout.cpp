@@ -200,7 +200,7 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     };
     for (QAbstractButton* button : std::as_const(endingButtons))
         keyboardOrder.append(button);
-    keyboardOrder += {c.BtLangage, c.BtCategorie};
+    keyboardOrder += {c.BtCategorie, c.BtLangage}; // the category is chosen first, as it stands above
     for (qsizetype i = 1; i < keyboardOrder.size(); ++i)
         QWidget::setTabOrder(keyboardOrder[i - 1], keyboardOrder[i]);
     keepCheckedMemberAsTabStop({c.BtTAB.cbegin(), c.BtTAB.cend()});

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QShortcut>
 
 #include "platform/Clipboard.h"
 #include "ui/MonoFont.h"
@@ -33,6 +34,9 @@ WPPapier::WPPapier()
     ChPPapier_->setObjectName(QStringLiteral("ChPPapier"));
     ChPPapier_->setTextFont(monospacedFont());
     ChPPapier_->setGeometry(kMargin, kMargin, width() - 2 * kMargin, height() - 2 * kMargin);
+    // A window that only shows something closes on Esc, as dialogs do.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     Event_Open();
 }
 
