@@ -2,8 +2,20 @@
 // display.
 #include <QtTest>
 
+#include <memory>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "editor/EditorWindow.h"
+#include "editor/HandOver.h"
 #include "editor/LibraryLocation.h"
 #include "editor/SingleInstance.h"
+#include "editor/TemplateEditor.h"
+#include "platform/Question.h"
 #include "settings/ShellPath.h"
 #include "settings/ShellWord.h"
 #include "support/Sandbox.h"
@@ -24,7 +36,59 @@ private slots:
     void place();
     void lastPlaceBelongsToItsLibrary();
     void oneEditorPerDisplay();
+    void handOverDuringQuestion();
+    void handOverOfAPlace_data();
+    void handOverOfAPlace();
+    void squattedSocketIsNeverSpokenTo_data();
+    void squattedSocketIsNeverSpokenTo();
+    void helpAndVersionWithoutDisplay_data();
+    void helpAndVersionWithoutDisplay();
 };
+
+namespace {
+using Start = editor::SingleInstance::Start;
+
+// A later start of the editor in a process of its own, as a user's second click or command does.
+struct SecondStart {
+    SecondStart(const QString& library, const QString& place) {
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("secondStart"), library, place});
+    }
+    ~SecondStart() {
+        process.kill();
+        process.waitForFinished();
+    }
+    bool ended() const { return process.state() == QProcess::NotRunning; }
+    QProcess process;
+};
+
+// A private runtime folder and a display of the test's own for one single-instance test.
+struct PrivateDisplay {
+    explicit PrivateDisplay(const char* display) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv("DISPLAY", display);
+    }
+    QTemporaryDir runtime; // made 0700
+};
+
+void writeLibrary(const Sandbox& box) {
+    box.writeFile(QStringLiteral("Gabarit/Cobol/Batch/F010-Lecture.txt"), "       READ F.\r\n");
+    box.writeFile(QStringLiteral("Gabarit/Cobol/Batch/F020-Ecriture.txt"), "       WRITE R.\r\n");
+}
+
+// Runs an event loop until `done` holds or 20 s have passed, as a dialog waiting for the user does.
+void loopUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+} // namespace
 
 void EditorStart::shellWord_data() {
     QTest::addColumn<QByteArray>("text");
@@ -137,11 +201,12 @@ void EditorStart::oneEditorPerDisplay() {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     qputenv("DISPLAY", ":4242");
     editor::SingleInstance first;
-    QVERIFY(!first.handOver({QStringLiteral("/lib"), QString()}));
+    QCOMPARE(first.handOver({QStringLiteral("/lib"), QString()}), Start::First);
     QSignalSpy arrived(&first, &editor::SingleInstance::arrived);
     // The second start runs in a process of its own, as a user's second click does.
     QProcess second;
-    second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("secondStart")});
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("secondStart"), QStringLiteral("/lib2"), QStringLiteral("Cobol/Batch/X")});
     QVERIFY(second.waitForStarted());
     QTRY_COMPARE(arrived.size(), 1);
     QCOMPARE(arrived.at(0).at(0).toStringList(),
@@ -152,16 +217,234 @@ void EditorStart::oneEditorPerDisplay() {
     // Another display has an editor of its own.
     qputenv("DISPLAY", ":4243");
     editor::SingleInstance otherDisplay;
-    QVERIFY(!otherDisplay.handOver({}));
+    QCOMPARE(otherDisplay.handOver({}), Start::First);
+}
+
+void EditorStart::handOverDuringQuestion() {
+    // The running editor has unsaved edits; a later start names another template. The user takes time to
+    // answer "Enregistrer les modifications ?": meanwhile the starting process has its answer and is gone,
+    // and its connection ends while the question is open. "Annuler" keeps the edits.
+    const PrivateDisplay display(":4244");
+    Sandbox box;
+    writeLibrary(box);
+    editor::EditorWindow window(box.library());
+    QVERIFY(window.openPlace({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("Lecture")}));
+    window.editor()->insertAtCursor(QStringLiteral("      * "));
+    const QString edited = window.editor()->text();
+    editor::SingleInstance first;
+    QCOMPARE(first.handOver({box.library(), QString()}), Start::First);
+    editor::followHandOvers(first, window);
+
+    const SecondStart second(box.library(), QStringLiteral("Cobol/Batch/Ecriture"));
+    QStringList asked;
+    platform::setQuestionHook([&](const QString& text, const QStringList&) {
+        asked.append(text);
+        loopUntil([&] { return second.ended(); });
+        QTest::qWait(200); // the connection's end, and the deletions it asks for, in the dialog's loop
+        return 2;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 20000);
+    platform::setQuestionHook({});
+    QVERIFY(asked.at(0).contains(QStringLiteral("Enregistrer les modifications")));
+    QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process.exitCode(), 0);
+    QTest::qWait(100);
+    QCOMPARE(window.openPlace().fileName, QStringLiteral("F010-Lecture.txt"));
+    QCOMPARE(window.editor()->text(), edited);
+    QVERIFY(window.editor()->isModified());
+}
+
+void EditorStart::handOverOfAPlace_data() {
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("opened"); // the open template's file afterwards
+    QTest::newRow("a template by its title") << "Cobol/Batch/Ecriture" << 0 << "F020-Ecriture.txt";
+    QTest::newRow("by its file name") << "Cobol/Batch/f020-ecriture.txt" << 0 << "F020-Ecriture.txt";
+    QTest::newRow("no place") << "" << 0 << "F010-Lecture.txt";
+    QTest::newRow("an unknown object") << "Cobol/Batch/Absent" << 1 << "F010-Lecture.txt";
+    QTest::newRow("an unknown language") << "Cobol/Online/Lecture" << 1 << "F010-Lecture.txt";
+    QTest::newRow("an unknown category") << "Shell/Batch/Lecture" << 1 << "F010-Lecture.txt";
+    QTest::newRow("no place at all") << "Cobol/Batch" << 1 << "F010-Lecture.txt";
+}
+
+void EditorStart::handOverOfAPlace() {
+    QFETCH(QString, place);
+    QFETCH(int, status);
+    QFETCH(QString, opened);
+    const PrivateDisplay display(":4246");
+    Sandbox box;
+    writeLibrary(box);
+    editor::EditorWindow window(box.library());
+    QVERIFY(window.openPlace({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("Lecture")}));
+    editor::SingleInstance first;
+    QCOMPARE(first.handOver({box.library(), QString()}), Start::First);
+    editor::followHandOvers(first, window);
+
+    SecondStart second(box.library(), place);
+    QTRY_VERIFY_WITH_TIMEOUT(second.ended(), 20000);
+    const QString said = QString::fromUtf8(second.process.readAllStandardError());
+    QCOMPARE(second.process.exitCode(), status);
+    QTRY_COMPARE(window.openPlace().fileName, opened);
+    const QString refusal = QStringLiteral("Gabarit non trouvé : %1").arg(place);
+    if (status == 0) {
+        QCOMPARE(said, QString());
+        QTest::qWait(50);
+        QCOMPARE(box.messages, QStringList());
+    } else {
+        // Said by the starting process, for the one who typed the command, and by the editor in sight.
+        QCOMPARE(said.trimmed(), refusal);
+        QTRY_COMPARE(box.messages, QStringList{refusal});
+    }
+}
+
+void EditorStart::squattedSocketIsNeverSpokenTo_data() {
+    QTest::addColumn<bool>("runtimeGiven");
+    // No XDG_RUNTIME_DIR: another user made the fallback folders first and listens in them.
+    QTest::newRow("fallback folders taken") << false;
+    // An XDG_RUNTIME_DIR that is another user's, open to all, with a listener in it.
+    QTest::newRow("runtime folder of another user") << true;
+}
+
+void EditorStart::squattedSocketIsNeverSpokenTo() {
+    QFETCH(bool, runtimeGiven);
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("the squatter runs as another user: needs root and setpriv (util-linux)");
+    QTemporaryDir temporary;
+    ::chmod(QFile::encodeName(temporary.path()).constData(), 01777); // as /tmp
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    qputenv("DISPLAY", ":4245");
+    const QString tail = QStringLiteral("quipstack-param-_4245");
+    QStringList squatted; // sockets the other user listens on
+    QString theirRuntime;
+    if (runtimeGiven) {
+        theirRuntime = temporary.path() + QStringLiteral("/theirs");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(theirRuntime));
+        squatted << theirRuntime + u'/' + tail;
+    } else {
+        qunsetenv("XDG_RUNTIME_DIR");
+        // Qt's own fallback runtime folder, the bare name beside it, and this editor's private folder.
+        squatted << temporary.path() + QStringLiteral("/runtime-root/") + tail
+                 << temporary.path() + QStringLiteral("/quipstack-param-0-_4245")
+                 << temporary.path() + QStringLiteral("/quipstack-0/") + tail;
+    }
+    const QString heard = temporary.path() + QStringLiteral("/heard");
+    QProcess squatter;
+    squatter.start(QStringLiteral("setpriv"),
+                   QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                               QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                               QStringLiteral("squat"), heard}
+                       << squatted);
+    QVERIFY(squatter.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += squatter.readAllStandardOutput()).contains("listening"), 10000);
+
+    editor::SingleInstance victim;
+    QCOMPARE(victim.handOver({QStringLiteral("/home/ana/Gabarit"), QStringLiteral("Cobol/Batch/Paie")}),
+             Start::First);
+    squatter.kill();
+    squatter.waitForFinished();
+    QVERIFY2(!QFileInfo::exists(heard), "the other user received the start's arguments");
+    const QString name = editor::SingleInstance::socketName();
+    if (runtimeGiven) {
+        // The other user's folder is passed over for one of the user's own, made for the user alone.
+        QCOMPARE(name, temporary.path() + QStringLiteral("/quipstack-0/") + tail);
+        QFileInfo own(temporary.path() + QStringLiteral("/quipstack-0"));
+        QCOMPARE(own.ownerId(), ::geteuid());
+        QCOMPARE(own.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                       QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::Permissions());
+    } else {
+        QCOMPARE(name, QString()); // every start is an editor of its own
+    }
+    qputenv("TMPDIR", oldTmp);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    if (oldTmp.isEmpty())
+        qunsetenv("TMPDIR");
+}
+
+void EditorStart::helpAndVersionWithoutDisplay_data() {
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("--help") << "--help"
+                            << "CATEGORY/LANGUAGE/OBJECT";
+    QTest::newRow("-h") << "-h"
+                        << "--library";
+    QTest::newRow("--version") << "--version" << QStringLiteral(QUIPSTACK_VERSION_STRING);
+    QTest::newRow("-v") << "-v" << QStringLiteral(QUIPSTACK_VERSION_STRING);
+}
+
+void EditorStart::helpAndVersionWithoutDisplay() {
+    QFETCH(QString, word);
+    QFETCH(QString, printed);
+    QProcess editor;
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        bare.remove(QString::fromLatin1(name));
+    editor.setProcessEnvironment(bare);
+    editor.start(QStringLiteral(QUIPSTACK_PARAM_EXECUTABLE), {word});
+    QVERIFY(editor.waitForFinished(20000));
+    QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(editor.exitCode(), 0);
+    QVERIFY2(editor.readAllStandardOutput().contains(printed.toUtf8()), qPrintable(word));
+    // And a start for the window says it needs one, without the toolkit's abort.
+    editor.start(QStringLiteral(QUIPSTACK_PARAM_EXECUTABLE), {});
+    QVERIFY(editor.waitForFinished(20000));
+    QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(editor.exitCode(), 7);
+}
+
+// A squatter for squattedSocketIsNeverSpokenTo, run as another user: makes the folders of the sockets it
+// is given and listens on each; what it hears is written to the file `heard`, and it answers as an editor.
+int squat(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString heard = QString::fromLocal8Bit(argv[2]);
+    std::vector<std::unique_ptr<QLocalServer>> servers;
+    for (int i = 3; i < argc; ++i) {
+        const QString path = QString::fromLocal8Bit(argv[i]);
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+        ::mkdir(folder.constData(), 0700);
+        ::chmod(folder.constData(), folder.endsWith("/theirs") ? 0777 : 0700);
+        auto server = std::make_unique<QLocalServer>();
+        server->setSocketOptions(QLocalServer::WorldAccessOption);
+        if (!server->listen(path))
+            return 3;
+        QObject::connect(server.get(), &QLocalServer::newConnection, server.get(),
+                         [&heard, s = server.get()] {
+                             while (QLocalSocket* socket = s->nextPendingConnection()) {
+                                 QObject::connect(socket, &QLocalSocket::readyRead, socket, [&heard, socket] {
+                                     QFile file(heard);
+                                     if (file.open(QIODevice::Append))
+                                         file.write(socket->readAll());
+                                     socket->write("t");
+                                     socket->flush();
+                                 });
+                             }
+                         });
+        servers.push_back(std::move(server));
+    }
+    QTextStream(stdout) << "listening" << Qt::endl;
+    return QCoreApplication::exec();
 }
 
 int main(int argc, char** argv) {
-    // The second editor of oneEditorPerDisplay: hands its arguments over and says whether it could.
-    if (argc == 2 && qstrcmp(argv[1], "secondStart") == 0) {
+    // A later start of the editor: hands its library and place over and says what came of it.
+    if (argc == 4 && qstrcmp(argv[1], "secondStart") == 0) {
         QCoreApplication app(argc, argv);
         editor::SingleInstance second;
-        return second.handOver({QStringLiteral("/lib2"), QStringLiteral("Cobol/Batch/X")}) ? 0 : 1;
+        switch (second.handOver({QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])})) {
+        case Start::HandedOver:
+            return 0;
+        case Start::Refused:
+            QTextStream(stderr) << second.refusal() << Qt::endl;
+            return 1;
+        case Start::First:
+            return 2;
+        }
     }
+    if (argc >= 3 && qstrcmp(argv[1], "squat") == 0)
+        return squat(argc, argv);
     QApplication app(argc, argv);
     EditorStart test;
     return QTest::qExec(&test, argc, argv);

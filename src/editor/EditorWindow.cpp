@@ -27,6 +27,7 @@
 #include "editor/FindDialog.h"
 #include "editor/LibraryHistory.h"
 #include "editor/LockBar.h"
+#include "editor/PlaceLookup.h"
 #include "editor/PreviewRow.h"
 #include "editor/TemplateEditor.h"
 #include "library/LibraryFolders.h"
@@ -392,19 +393,8 @@ QStringList EditorWindow::namesIn(const QModelIndex& parent, bool listedOnly) co
 // ---- The open template
 
 bool EditorWindow::openPlace(const Place& place) {
-    const QModelIndex category = model_->indexOf({place.category, {}, {}});
-    const QModelIndex language = model_->indexOf({place.category, place.language, {}});
-    if (!category.isValid() || language.parent() != category)
-        return false;
-    for (int row = 0; row < model_->rowCount(language); ++row) {
-        const QModelIndex object = model_->index(row, 0, language);
-        if (LibraryTree::kindOf(object) != Kind::Template)
-            continue;
-        if (library::sameName(LibraryTree::nameOf(object), place.object) ||
-            library::sameName(object.data().toString(), place.object))
-            return openTemplate(LibraryTree::placeOf(object));
-    }
-    return false;
+    const auto found = findPlace(*model_, place);
+    return found && openTemplate(*found);
 }
 
 bool EditorWindow::askToSaveFirst() {
