@@ -10,6 +10,7 @@ packages=(
     gnucobol3 git
     xvfb xauth xdotool xclip x11-utils openbox imagemagick qt6ct
     mousepad dbus-daemon
+    qt6-wayland weston
     desktop-file-utils appstream bash-completion
 )
 

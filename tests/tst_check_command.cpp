@@ -62,6 +62,19 @@ private slots:
             << QByteArray("Cobol/Batch/F020-Dossier.txt: not read: not a file\n"
                           "Cobol/Batch/F030-Enorme.txt: not read: larger than the 32 MiB limit\n")
             << kProblemsFound;
+        QTest::newRow("names a Windows share refuses, as the editor does")
+            << with({{QStringLiteral("Cobol/Batch/F020-E:S.txt"), kClean},
+                     {QStringLiteral("Cobol/Batch/F030-Fin..txt"), kClean},
+                     {QStringLiteral("Cobol/Batch/F040-a\tb.txt"), kClean},
+                     {QStringLiteral("Cobol/Lot?/F010-A.txt"), kClean}})
+            << QStringList()
+            << QByteArray(
+                   "Cobol/Lot?: name refused: a Windows share cannot hold \"?\"\n"
+                   "Cobol/Batch/F020-E:S.txt: name refused: a Windows share cannot hold \":\"\n"
+                   "Cobol/Batch/F030-Fin..txt: name refused: a Windows share cannot hold a name ending "
+                   "in \".\"\n"
+                   "Cobol/Batch/F040-a\tb.txt: name refused: it holds the control character U+0009\n")
+            << kProblemsFound;
         QTest::newRow("one sort key twice, letter case ignored")
             << with({{QStringLiteral("Cobol/Batch/f010-Autre.txt"), kClean}}) << QStringList()
             << QByteArray(
@@ -99,6 +112,16 @@ private slots:
                      {QStringLiteral("Cobol/.brouillon/F010-A.txt"), kClean}})
             << QStringList()
             << QByteArray("Cobol/.brouillon: lists no objects: the language's name begins with \".\"\n")
+            << kProblemsFound;
+        QTest::newRow("a killed save's temporary file passes")
+            << with({{QStringLiteral("Cobol/Batch/F010-Paragraphe.txt.quipstack-poste-4242.tmp"), "moi"}})
+            << QStringList() << QByteArray() << 0;
+        QTest::newRow("names equal but for Unicode normalisation")
+            << with({{QStringLiteral("Scripts/\u00C9lan/F010-A.txt"), "x\n"},
+                     {QStringLiteral("Scripts/E\u0301lan/F010-A.txt"), "x\n"}})
+            << QStringList()
+            << QByteArray(
+                   "Scripts/\xC3\x89lan: differs only in Unicode normalisation from \"E\xCC\x81lan\"\n")
             << kProblemsFound;
         QTest::newRow("one language, letter case ignored, others not read")
             << with({{QStringLiteral("Cobol/Batch/F020Section.txt"), kClean},

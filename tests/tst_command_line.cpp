@@ -125,7 +125,7 @@ QByteArray CommandLine::windowCopy(const QString& category, const QString& langu
     w->findChild<QRadioButton*>(ending)->setChecked(true);
     selectObject(*w, fileName);
     QGuiApplication::clipboard()->setText(former ? *former : QStringLiteral("not merged"));
-    w->BtCopier()->setText(former ? QStringLiteral("Copier + pp") : QStringLiteral("Copier"));
+    w->followOptionKey(former != nullptr);
     w->mCopier();
     return QGuiApplication::clipboard()->text().toUtf8();
 }

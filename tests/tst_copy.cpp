@@ -1,6 +1,9 @@
+#include <functional>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -9,6 +12,7 @@
 #include "app/WColler.h"
 #include "support/Sandbox.h"
 #include "ui/Controls.h"
+#include "ui/MenuBar1.h"
 #include "ui/TextDisplay.h"
 
 // The copy command through the real window and the clipboard of this process.
@@ -23,11 +27,13 @@ private slots:
     void mergeWithAPictureOnTheClipboardRemovesThePlaceholder();
     void doubleClickReadsAgainAndCopies();
     void doubleClickOnNothingCopiesTheLastTemplate();
-    void doubleClickBeforeAnyReadCopiesEmptyText();
+    void doubleClickWithNothingReadLeavesTheClipboard();
     void returnPressesCopyOnlyWhileEnabled();
     void ctrlReturnMergesWhateverTheCaption();
     void captionFollowsAltAtPointerMoves();
     void copyUsesTheCaptionNotTheKey();
+    void mergeEndsWhenTheKeyboardLeaves();
+    void aloneAltTapLeavesTheMenusClosed();
     void aLongLineIsCutInTheDisplayOnly();
 
 private:
@@ -79,7 +85,7 @@ void Copy::mergeModeTakesTheFormerClipboardText() {
     QTest::mouseClick(w->BtCRLF(), Qt::LeftButton);
     selectRow(0);
     QGuiApplication::clipboard()->setText("WS-ZONE\nWS-I");
-    w->BtCopier()->setText("Copier + pp");
+    w->followOptionKey(true);
     w->BtCopier()->click();
     QCOMPARE(clipboard(), QStringLiteral("DISPLAY WS-ZONE\nWS-I\r\nU19xxx"));
 }
@@ -89,7 +95,7 @@ void Copy::mergeWithAPictureOnTheClipboardRemovesThePlaceholder() {
     auto* picture = new QMimeData;
     picture->setImageData(QImage(2, 2, QImage::Format_RGB32));
     QGuiApplication::clipboard()->setMimeData(picture);
-    w->BtCopier()->setText("Copier + pp");
+    w->followOptionKey(true);
     w->BtCopier()->click();
     QCOMPARE(clipboard(), QStringLiteral("DISPLAY \rU19xxx"));
 }
@@ -111,12 +117,25 @@ void Copy::doubleClickOnNothingCopiesTheLastTemplate() {
     QCOMPARE(clipboard(), QStringLiteral("A\rB"));
 }
 
-void Copy::doubleClickBeforeAnyReadCopiesEmptyText() {
+void Copy::doubleClickWithNothingReadLeavesTheClipboard() {
+    // At start, then after a read that failed (the file gone since it was listed): nothing to paste, so a
+    // double-click on the empty part of the list keeps what the user had copied.
     const QPoint below(20, w->LbObjet()->viewport()->height() - 5);
-    QTest::mouseClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, below);
-    QTest::mouseDClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, below);
+    const auto doubleClickBelow = [&] {
+        QTest::mouseClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseDClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, below);
+    };
+    doubleClickBelow();
     QCOMPARE(w->LbObjet()->listIndex(), -1);
-    QCOMPARE(clipboard(), QString());
+    QCOMPARE(clipboard(), QStringLiteral("former"));
+    selectRow(1);
+    QVERIFY(QFile::remove(s->library() + QStringLiteral("/Cobol/Batch/F020-Simple.txt")));
+    w->LbObjet_DoubleClick(); // reads again: the file is gone
+    QVERIFY(!w->BtCopier()->isEnabled());
+    QCOMPARE(clipboard(), QStringLiteral("former"));
+    selectRow(-1);
+    doubleClickBelow();
+    QCOMPARE(clipboard(), QStringLiteral("former"));
 }
 
 void Copy::returnPressesCopyOnlyWhileEnabled() {
@@ -152,7 +171,7 @@ void Copy::ctrlReturnMergesWhateverTheCaption() {
                           static_cast<QWidget*>(w->BtCategorie())}) {
         from->setFocus();
         for (const QString& caption : {QStringLiteral("Copier"), QStringLiteral("Copier + pp")}) {
-            w->BtCopier()->setText(caption);
+            w->followOptionKey(caption == QStringLiteral("Copier + pp"));
             using KeyPress = std::pair<Qt::Key, Qt::KeyboardModifiers>;
             for (const auto& [key, modifiers] :
                  {KeyPress{Qt::Key_Return, Qt::ControlModifier},
@@ -165,7 +184,7 @@ void Copy::ctrlReturnMergesWhateverTheCaption() {
             }
         }
         // Return alone keeps the mode the caption shows.
-        w->BtCopier()->setText("Copier");
+        w->followOptionKey(false);
         QGuiApplication::clipboard()->setText("former");
         QTest::keyClick(from, Qt::Key_Return);
         QCOMPARE(clipboard(), QStringLiteral("DISPLAY \rU19xxx"));
@@ -191,7 +210,7 @@ void Copy::captionFollowsAltAtPointerMoves() {
     QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier"));
     // Pointer moves keep following the key as it is held.
     QTest::keyPress(w.get(), Qt::Key_Alt, Qt::AltModifier);
-    w->BtCopier()->setText(QStringLiteral("Copier"));
+    w->followOptionKey(false); // as after a popup that took the keyboard, the key still held
     QTest::mouseMove(w->LbObjet()->viewport(), QPoint(10, 10));
     QTest::mouseMove(w->LbObjet()->viewport(), QPoint(12, 14));
     QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier + pp"));
@@ -203,7 +222,7 @@ void Copy::captionFollowsAltAtPointerMoves() {
 
 void Copy::copyUsesTheCaptionNotTheKey() {
     selectRow(0);
-    w->BtCopier()->setText(QStringLiteral("Copier + pp")); // no key held: the caption decides
+    w->followOptionKey(true); // then no key held: the mode the caption shows decides
     w->BtCopier()->click();
     QCOMPARE(clipboard(), QStringLiteral("DISPLAY former\rU19xxx"));
     // After a merge made with Alt held, releasing Alt gives the plain copy back before any pointer move:
@@ -215,6 +234,82 @@ void Copy::copyUsesTheCaptionNotTheKey() {
     QTest::keyRelease(w->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
     QTest::keyClick(w->LbObjet(), Qt::Key_Return);
     QCOMPARE(clipboard(), QStringLiteral("DISPLAY \rU19xxx"));
+}
+
+void Copy::mergeEndsWhenTheKeyboardLeaves() {
+    // Alt+F opens "Fichier"; Alt is released while the menu has the keyboard; Esc, Esc, Return: a plain
+    // copy. The same when the menu opens by the mouse, or another window takes the keyboard, Alt held.
+    selectRow(0);
+    QMenu* fichier = w->MenuBar1()->FichierMenu();
+    struct Road {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const QList<Road> roads{
+        {"Alt+F, Esc, Esc",
+         [&] {
+             // Alt goes up while the menu has the keyboard.
+             QTest::keyClick(w->windowHandle(), Qt::Key_F, Qt::AltModifier);
+             QTRY_VERIFY(!fichier->isVisible() || QApplication::activePopupWidget() == fichier);
+             QVERIFY(fichier->isVisible());
+             QTest::keyClick(fichier, Qt::Key_Escape);
+             QTRY_VERIFY(!fichier->isVisible());
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+         }},
+        {"a menu opened by the mouse, Alt released in it",
+         [&] {
+             fichier->popup(w->mapToGlobal(QPoint(10, 10)));
+             QTRY_VERIFY(fichier->isVisible());
+             QTest::keyRelease(fichier, Qt::Key_Alt, Qt::NoModifier);
+             fichier->hide();
+         }},
+        {"another window active, Alt released there",
+         [&] {
+             QWidget other;
+             other.show();
+             QApplication::setActiveWindow(&other);
+             QTRY_VERIFY(other.isActiveWindow());
+             QTest::keyRelease(other.windowHandle(), Qt::Key_Alt, Qt::NoModifier);
+             QApplication::setActiveWindow(w.get());
+             QTRY_VERIFY(w->isActiveWindow());
+         }},
+    };
+    for (const Road& road : roads) {
+        QGuiApplication::clipboard()->setText("SURPRISE");
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+        w->LbObjet()->setFocus();
+        QTest::keyPress(w->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+        QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier + pp"));
+        road.leave();
+        // The release was seen elsewhere or not at all; the key is read again when the keyboard is back.
+        QTRY_COMPARE(w->BtCopier()->text(), QStringLiteral("Copier"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY2(clipboard() == QStringLiteral("DISPLAY \rU19xxx"), road.name);
+        QVERIFY(!w->mergeMode());
+    }
+}
+
+void Copy::aloneAltTapLeavesTheMenusClosed() {
+    // Alt is the merge key: tapped alone it does not take the keyboard into the menu bar; Return copies.
+    selectRow(0);
+    w->LbObjet()->setFocus();
+    QGuiApplication::clipboard()->setText("SURPRISE");
+    QTest::keyClick(w->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+    QCOMPARE(w->BtCopier()->text(), QStringLiteral("Copier"));
+    QVERIFY(!w->MenuBar1()->hasFocus());
+    QCOMPARE(w->MenuBar1()->activeAction(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(clipboard(), QStringLiteral("DISPLAY \rU19xxx"));
+    // The menus stay reachable: F10 and Alt+F open "Fichier".
+    for (const QKeyCombination keys :
+         {QKeyCombination(Qt::Key_F10), QKeyCombination(Qt::AltModifier, Qt::Key_F)}) {
+        QTest::keyClick(w->windowHandle(), keys.key(), keys.keyboardModifiers());
+        QTRY_VERIFY(w->MenuBar1()->FichierMenu()->isVisible());
+        w->MenuBar1()->FichierMenu()->hide();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
 }
 
 // 30 MB on one line: the display shows its start and says it is cut; the copy gets every byte.

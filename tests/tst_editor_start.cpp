@@ -203,8 +203,13 @@ void EditorStart::oneEditorPerDisplay() {
     editor::SingleInstance first;
     QCOMPARE(first.handOver({QStringLiteral("/lib"), QString()}), Start::First);
     QSignalSpy arrived(&first, &editor::SingleInstance::arrived);
-    // The second start runs in a process of its own, as a user's second click does.
+    // The second start runs in a process of its own, as a user's second click does, with the activation
+    // token its launcher got for it: the first editor needs it to come to the front on Wayland.
+    qunsetenv("XDG_ACTIVATION_TOKEN");
     QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("token-of-the-second-start"));
+    second.setProcessEnvironment(env);
     second.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("secondStart"), QStringLiteral("/lib2"), QStringLiteral("Cobol/Batch/X")});
     QVERIFY(second.waitForStarted());
@@ -214,6 +219,7 @@ void EditorStart::oneEditorPerDisplay() {
     QTRY_COMPARE(second.state(), QProcess::NotRunning);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("token-of-the-second-start"));
     // Another display has an editor of its own.
     qputenv("DISPLAY", ":4243");
     editor::SingleInstance otherDisplay;
@@ -410,18 +416,17 @@ int squat(int argc, char** argv) {
         server->setSocketOptions(QLocalServer::WorldAccessOption);
         if (!server->listen(path))
             return 3;
-        QObject::connect(server.get(), &QLocalServer::newConnection, server.get(),
-                         [&heard, s = server.get()] {
-                             while (QLocalSocket* socket = s->nextPendingConnection()) {
-                                 QObject::connect(socket, &QLocalSocket::readyRead, socket, [&heard, socket] {
-                                     QFile file(heard);
-                                     if (file.open(QIODevice::Append))
-                                         file.write(socket->readAll());
-                                     socket->write("t");
-                                     socket->flush();
-                                 });
-                             }
-                         });
+        QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [heard, s = server.get()] {
+            while (QLocalSocket* socket = s->nextPendingConnection()) {
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [heard, socket] {
+                    QFile file(heard);
+                    if (file.open(QIODevice::Append))
+                        file.write(socket->readAll());
+                    socket->write("t");
+                    socket->flush();
+                });
+            }
+        });
         servers.push_back(std::move(server));
     }
     QTextStream(stdout) << "listening" << Qt::endl;

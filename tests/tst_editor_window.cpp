@@ -2,10 +2,14 @@
 // with undo and redo, outside changes and save conflicts, the COBOL preview.
 #include <QtTest>
 
+#include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -20,6 +24,8 @@
 #include "platform/PathWatcher.h"
 #include "platform/Question.h"
 #include "platform/TemplateLocks.h"
+#include "store/FileSteps.h"
+#include "store/TemplateSource.h"
 #include "support/Sandbox.h"
 #include "ui/ColumnRuler.h"
 
@@ -67,6 +73,27 @@ struct Answers {
     QStringList asked;
 };
 
+// Empty when the tree's current row, the window's title and the open template are one; else what differs.
+QString outOfStep(const editor::EditorWindow& window) {
+    const QModelIndex current = window.tree()->currentIndex();
+    const bool onTemplate = current.isValid() && editor::LibraryTree::kindOf(current) == Kind::Template;
+    const Place row = editor::LibraryTree::placeOf(current);
+    const QString seen = row.category + u'/' + row.language + u'/' + row.fileName + QStringLiteral(" | ") +
+                         window.windowTitle() + QStringLiteral(" | open: ") + window.openPlace().fileName;
+    if (onTemplate != window.hasTemplate())
+        return QStringLiteral("row and open template differ: ") + seen;
+    for (QModelIndex above = current.parent(); above.isValid(); above = above.parent())
+        if (!window.tree()->isExpanded(above))
+            return QStringLiteral("the current row is folded away: ") + seen;
+    if (!onTemplate)
+        return window.windowTitle() == QStringLiteral("Quipstack Param") ? QString() : seen;
+    if (!(row == window.openPlace()))
+        return QStringLiteral("row and open template differ: ") + seen;
+    if (!window.windowTitle().contains(QStringLiteral(" › ") + current.data().toString()))
+        return QStringLiteral("the title names another template: ") + seen;
+    return {};
+}
+
 void typeAtStart(editor::TemplateEditor* editor, const QString& text) {
     editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
     editor->insertAtCursor(text);
@@ -82,6 +109,7 @@ private slots:
     void savesByteForByte();
     void unchangedTemplateIsNeverWritten();
     void unencodableCharacterAsksFirst();
+    void misreadWindows1252AsksFirst();
     void treeOperationsUndoAndRedo_data();
     void treeOperationsUndoAndRedo();
     void refusedTitles();
@@ -93,6 +121,24 @@ private slots:
     void dropOnACategory();
     void twoEditorsOnOneFolder();
     void staleLockIsTakenOver();
+    void libraryUndoStaysOutOfTheText();
+    void undoShowsWhatItChanges();
+    void plansSeeTheFolderNow();
+    void heldTemplateIsLeftAlone();
+    void trashingAFolderAsksFirst();
+    void failedStepLeavesTheFolder();
+    void namesAWindowsShareRefuses_data();
+    void namesAWindowsShareRefuses();
+    void chosenRowIsTheOpenTemplate_data();
+    void chosenRowIsTheOpenTemplate();
+    void duplicateThenTypeChangesTheCopy();
+    void treeFollowsTheWholeLibrary();
+    void keysInTheText();
+    void keysMoveBetweenParts();
+    void lockTakenFromALiveLookingEditor();
+    void lockGoingStaleIsNoticedWhileShown();
+    void othersTextIsShownAsWritten_data();
+    void othersTextIsShownAsWritten();
 
 private:
     std::unique_ptr<Sandbox> box_;
@@ -245,7 +291,45 @@ void EditorWindowTest::unencodableCharacterAsksFirst() {
         Answers answers({0}); // save as UTF-8
         QVERIFY(window->save());
         QCOMPARE(fileBytes(path), QByteArray("\xe2\x98\x83\xc3\xa9       READ F.\r\n"));
+        // The status bar says what the file now is, without reopening it.
+        QVERIFY2(window->formLabel()->text().startsWith(QStringLiteral("UTF-8")),
+                 qPrintable(window->formLabel()->text()));
     }
+}
+
+// "CRÉ :" with French typography's no-break space is C9 A0 in Windows-1252, which reads back as UTF-8 "ɠ":
+// the save says so first, and offers UTF-8 with its mark. A second mark after the first stays a character.
+void EditorWindowTest::misreadWindows1252AsksFirst() {
+    const QString path = box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt";
+    const QByteArray before = fileBytes(path);
+    const auto window = open();
+    const Place lecture{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")};
+    QVERIFY(window->openTemplate(lecture));
+    typeAtStart(window->editor(), QStringLiteral("CRÉ\u00A0:"));
+    {
+        Answers answers({1}); // go back
+        QVERIFY(!window->save());
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY2(answers.asked.first().contains(QStringLiteral("serait relu « CRɠ:")),
+                 qPrintable(answers.asked.first()));
+        QCOMPARE(fileBytes(path), before);
+        QVERIFY(window->editor()->isModified());
+    }
+    {
+        Answers answers({0}); // UTF-8 with its mark
+        QVERIFY(window->save());
+        QCOMPARE(fileBytes(path), QByteArray("\xEF\xBB\xBF"
+                                             "CR\xC3\x89\xC2\xA0:       READ F.\r\n"));
+    }
+    box_->writeFile(lang_ + "F040-Fin.txt", "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                            "STOP\r\n");
+    QVERIFY(window->openTemplate({lecture.category, lecture.language, QStringLiteral("F040-Fin.txt")}));
+    window->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    window->editor()->insertAtCursor(QStringLiteral("RUN"));
+    QVERIFY(window->save());
+    QCOMPARE(fileBytes(box_->appFolder() + u'/' + lang_ + "F040-Fin.txt"),
+             QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                        "STOP\r\nRUN"));
 }
 
 void EditorWindowTest::treeOperationsUndoAndRedo_data() {
@@ -382,6 +466,12 @@ void EditorWindowTest::outsideChangeOfAnEditedTemplate() {
     window->takeTheirs();
     QCOMPARE(window->editor()->text(), QStringLiteral("theirs\r\n"));
     QVERIFY(!window->conflictBar()->isVisibleTo(window.get()));
+    QVERIFY(!window->editor()->isModified());
+    // Taking theirs is an edit of the text: Ctrl+Z gives the user's own text back, unsaved.
+    window->editor()->undoText();
+    QVERIFY(window->editor()->text().startsWith(QStringLiteral("mine ")));
+    QVERIFY(window->editor()->isModified());
+    QCOMPARE(fileBytes(box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt"), QByteArray("theirs\r\n"));
 }
 
 void EditorWindowTest::saveFindsTheFileChanged() {
@@ -453,6 +543,416 @@ void EditorWindowTest::findInLibrary() {
     emit dialog->results()->itemActivated(dialog->results()->topLevelItem(0), 0);
     QCOMPARE(window->openPlace().fileName, QStringLiteral("F010-Boucle.txt"));
     QCOMPARE(window->editor()->cursorLine(), 1);
+    // The cursor stands at the hit, nothing selected: typing inserts there and replaces nothing.
+    QCOMPARE(window->editor()->cursorColumn(), 2);
+    window->editor()->insertAtCursor(QStringLiteral("X"));
+    QCOMPARE(window->editor()->text(), QStringLiteral("for f in *; do\n  Xecho $f\ndone\n"));
+}
+
+// Ctrl+Z and Ctrl+Maj+Z in the text undo and redo typing only: a library change is undone from the tree
+// or from Edition's items, which name it.
+void EditorWindowTest::libraryUndoStaysOutOfTheText() {
+    const Place lecture{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")};
+    const auto window = open();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->choose(lecture);
+    QVERIFY(window->openTemplate(lecture));
+    QVERIFY(window->renameChosen(QStringLiteral("Entrée")));
+    QAction* undo = window->action(QStringLiteral("MnAnnuler"));
+    QAction* redo = window->action(QStringLiteral("MnRetablir"));
+    QCOMPARE(undo->text(), QStringLiteral("Annuler « Renommer « Lecture » »"));
+    QVERIFY(!redo->isEnabled());
+    const QStringList renamed = snapshot(lib());
+    window->editor()->setFocus();
+    QVERIFY(window->editor()->hasFocus());
+    QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(snapshot(lib()), renamed);
+    QCOMPARE(window->undoStack()->index(), 1);
+    QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(snapshot(lib()), renamed);
+    QCOMPARE(window->undoStack()->index(), 1);
+
+    // A save, then typing undone in the text: the file keeps what was saved.
+    typeAtStart(window->editor(), QStringLiteral("X"));
+    QVERIFY(window->save());
+    const QStringList saved = snapshot(lib());
+    QCOMPARE(undo->text(), QStringLiteral("Annuler « Enregistrer « Entrée » »"));
+    QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(snapshot(lib()), saved);
+    QCOMPARE(window->undoStack()->index(), 2);
+    QVERIFY(window->editor()->isModified()); // the typing went, in the text only
+    QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!window->editor()->isModified());
+
+    // From the tree, Ctrl+Z reaches the library.
+    window->tree()->setFocus();
+    QTest::keyClick(window->tree(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(snapshot(lib()), renamed);
+    QCOMPARE(redo->text(), QStringLiteral("Rétablir « Enregistrer « Entrée » »"));
+    undo->trigger(); // Edition's item, wherever the focus is
+    QVERIFY(QFile::exists(box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt"));
+    QTest::keyClick(window->tree(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QFile::exists(box_->appFolder() + u'/' + lang_ + "F010-Entrée.txt"));
+}
+
+// An undo or redo chooses the row it changes and opens its template, wherever the user was meanwhile.
+void EditorWindowTest::undoShowsWhatItChanges() {
+    const Place ecriture{QStringLiteral("Cobol"), QStringLiteral("Batch"),
+                         QStringLiteral("F020-Écriture.txt")};
+    const Place fin{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F040-Fin.txt")};
+    const Place ecran{QStringLiteral("Cobol"), QStringLiteral("Online"), QStringLiteral("F010-Ecran.txt")};
+    const auto window = open();
+    window->choose(ecriture);
+    QVERIFY(window->moveChosenTo(QStringLiteral("Cobol"), QStringLiteral("Online")));
+    QVERIFY(window->openTemplate(fin));
+    window->choose(fin);
+    window->undo();
+    QCOMPARE(window->chosen(), ecriture);
+    QCOMPARE(window->openPlace(), ecriture);
+    QVERIFY(window->openTemplate(ecran));
+    window->redo();
+    const Place moved{QStringLiteral("Cobol"), QStringLiteral("Online"), QStringLiteral("F020-Écriture.txt")};
+    QCOMPARE(window->chosen(), moved);
+    QCOMPARE(window->openPlace(), moved);
+    QVERIFY(window->windowTitle().contains(QStringLiteral("Online › Écriture")));
+}
+
+// A change is planned from the folder as it is when it is made, not as the tree listed it.
+void EditorWindowTest::plansSeeTheFolderNow() {
+    const auto window = open();
+    window->choose({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F040-Fin.txt")});
+    box_->writeFile(lang_ + "F050-Autre.txt", "autre"); // by a colleague, the tree not filled again
+    QVERIFY(window->newObject(QStringLiteral("Nouveau")));
+    QStringList keys;
+    for (const QString& name : QDir(box_->appFolder() + u'/' + lang_).entryList(QDir::Files))
+        if (name.at(4) == u'-')
+            keys.append(name.left(4));
+    QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size());
+}
+
+// A template another editor holds is not renamed, moved or trashed under it: the user is told who.
+void EditorWindowTest::heldTemplateIsLeftAlone() {
+    const Place lecture{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")};
+    const auto alice = openAs(QStringLiteral("alice"), 100);
+    const auto bruno = openAs(QStringLiteral("bruno"), 200);
+    QVERIFY(alice->openTemplate(lecture));
+    const QStringList before = snapshot(lib());
+    bruno->choose(lecture);
+    QVERIFY(!bruno->renameChosen(QStringLiteral("Entrée")));
+    QVERIFY(!bruno->moveChosen(1));
+    QVERIFY(!bruno->moveChosenTo(QStringLiteral("Cobol"), QStringLiteral("Online")));
+    QVERIFY(!bruno->deleteChosen());
+    bruno->choose({QStringLiteral("Cobol"), {}, {}});
+    QVERIFY(!bruno->renameChosen(QStringLiteral("Cobol2")));
+    QCOMPARE(snapshot(lib()), before);
+    QCOMPARE(box_->messages.size(), 5);
+    for (const QString& said : std::as_const(box_->messages))
+        QVERIFY2(said.contains(QStringLiteral("alice (poste)")), qPrintable(said));
+    QCOMPARE(bruno->undoStack()->count(), 0);
+}
+
+// A category or a language goes to the trash with what it holds: the user is asked, with the count.
+void EditorWindowTest::trashingAFolderAsksFirst() {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto window = open();
+    const QStringList before = snapshot(lib());
+    window->choose({QStringLiteral("Cobol"), {}, {}});
+    {
+        Answers answers({1});
+        QVERIFY(!window->deleteChosen());
+        QCOMPARE(answers.asked, QStringList{QStringLiteral(
+                                    "Mettre la catégorie « Cobol » et ses 4 gabarits à la corbeille ?")});
+        QCOMPARE(snapshot(lib()), before);
+    }
+    {
+        Answers answers({0});
+        QVERIFY(window->deleteChosen());
+        QVERIFY(!QFileInfo::exists(lib() + QStringLiteral("/Cobol")));
+        QVERIFY(QFileInfo(data.path() + QStringLiteral("/Trash/files/Cobol")).isDir());
+    }
+    window->undo();
+    QCOMPARE(snapshot(lib()), before);
+}
+
+// A step that fails halfway through a renumbering: the user is told, the folder is as it was, nothing is
+// left to undo, and the same change goes through once the folder allows it.
+void EditorWindowTest::failedStepLeavesTheFolder() {
+    struct FailSecond : store::FileOperations {
+        int count = 0;
+        QString run(store::FileStep& step) override {
+            return ++count == 2 ? QStringLiteral("disque plein") : store::diskOperations().run(step);
+        }
+    } failing;
+    const auto window = open();
+    window->useFileOperations(&failing);
+    const QStringList before = snapshot(lib());
+    window->choose({QStringLiteral("Scripts"), QStringLiteral("Serre"), QStringLiteral("F010-A.txt")});
+    QVERIFY(!window->newObject(QStringLiteral("Nouveau")));
+    QCOMPARE(failing.count, 3); // two renames, the first taken back
+    QCOMPARE(snapshot(lib()), before);
+    QCOMPARE(box_->messages, QStringList{QStringLiteral("disque plein")});
+    QCOMPARE(window->undoStack()->count(), 0);
+    QVERIFY(window->newObject(QStringLiteral("Nouveau")));
+    QCOMPARE(window->undoStack()->count(), 1);
+    window->useFileOperations(nullptr);
+}
+
+void EditorWindowTest::namesAWindowsShareRefuses_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* bad : {"E\\S", "E:S", "E*S", "E?S", "E\"S", "E<S", "E>S", "E|S", "Fin.", "Fin "})
+        QTest::newRow(bad) << QString::fromUtf8(bad);
+}
+
+void EditorWindowTest::namesAWindowsShareRefuses() {
+    QFETCH(QString, name);
+    const auto window = open();
+    const QStringList before = snapshot(lib());
+    window->choose({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")});
+    QVERIFY(!window->newObject(name));
+    QVERIFY(!window->renameChosen(name));
+    window->choose({QStringLiteral("Cobol"), {}, {}});
+    QVERIFY(!window->renameChosen(name));
+    QVERIFY(!window->newCategory(name));
+    QCOMPARE(snapshot(lib()), before);
+    QCOMPARE(box_->messages.size(), 4);
+    QVERIFY2(box_->messages.at(0).contains(QStringLiteral("partage Windows")) ||
+                 box_->messages.at(0).contains(QStringLiteral("espace")),
+             qPrintable(box_->messages.at(0)));
+}
+
+// Whatever moves the tree's row or opens a template, the row, the title and the text follow one another.
+void EditorWindowTest::chosenRowIsTheOpenTemplate_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("openAfter"); // file name; empty: nothing open
+    QTest::newRow("duplicate") << "duplicate"
+                               << "F025-Écriture (copie).txt";
+    QTest::newRow("undo of a duplicate") << "undo"
+                                         << "F020-Écriture.txt";
+    QTest::newRow("redo of a duplicate") << "redo"
+                                         << "F025-Écriture (copie).txt";
+    QTest::newRow("new separator") << "separator"
+                                   << "";
+    QTest::newRow("new object") << "new"
+                                << "F025-Nouveau.txt";
+    QTest::newRow("move up") << "up"
+                             << "F005-Écriture.txt";
+    QTest::newRow("find hit in a folded category") << "find"
+                                                   << "F010-Boucle.txt";
+    QTest::newRow("hand-over to a folded language") << "handOver"
+                                                    << "F010-Ecran.txt";
+    QTest::newRow("a language row chosen") << "language"
+                                           << "";
+    QTest::newRow("outside change") << "outside"
+                                    << "F020-Écriture.txt";
+}
+
+void EditorWindowTest::chosenRowIsTheOpenTemplate() {
+    QFETCH(QString, action);
+    QFETCH(QString, openAfter);
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto window = open();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F020-Écriture.txt")}));
+    window->tree()->expand(window->model()->indexOf({QStringLiteral("Cobol"), {}, {}}));
+    window->tree()->expand(window->model()->indexOf({QStringLiteral("Cobol"), QStringLiteral("Batch"), {}}));
+    QCOMPARE(outOfStep(*window), QString());
+    if (action == QLatin1String("duplicate")) {
+        QVERIFY(window->duplicateChosen());
+    } else if (action == QLatin1String("undo") || action == QLatin1String("redo")) {
+        QVERIFY(window->duplicateChosen());
+        window->tree()->setFocus();
+        window->undo();
+        if (action == QLatin1String("redo")) {
+            QCOMPARE(outOfStep(*window), QString());
+            window->redo();
+        }
+    } else if (action == QLatin1String("separator")) {
+        QVERIFY(window->newSeparator());
+    } else if (action == QLatin1String("new")) {
+        QVERIFY(window->newObject(QStringLiteral("Nouveau")));
+    } else if (action == QLatin1String("up")) {
+        QVERIFY(window->moveChosen(-1));
+    } else if (action == QLatin1String("find")) {
+        editor::FindDialog* dialog = window->showFind();
+        dialog->field()->setText(QStringLiteral("echo"));
+        dialog->search();
+        emit dialog->results()->itemActivated(dialog->results()->topLevelItem(0), 0);
+    } else if (action == QLatin1String("handOver")) {
+        QVERIFY(window->openPlace(
+            editor::Place{QStringLiteral("Cobol"), QStringLiteral("Online"), QStringLiteral("ecran")}));
+    } else if (action == QLatin1String("language")) {
+        window->tree()->setCurrentIndex(
+            window->model()->indexOf({QStringLiteral("Cobol"), QStringLiteral("Batch"), {}}));
+    } else if (action == QLatin1String("outside")) {
+        box_->writeFile(lang_ + "F015-Ajout.txt", "x");
+        window->lookAgain();
+    }
+    QCOMPARE(outOfStep(*window), QString());
+    QCOMPARE(window->openPlace().fileName, openAfter);
+    if (!openAfter.isEmpty()) {
+        const QString path = lib() + u'/' + window->openPlace().category + u'/' +
+                             window->openPlace().language + u'/' + openAfter;
+        QCOMPARE(window->editor()->content(),
+                 store::decodeTemplate(fileBytes(path)).text.toUtf8()); // the text shown is that file's
+    }
+}
+
+// After Ctrl+D the copy is the one edited: typing and saving change the copy, never the original.
+void EditorWindowTest::duplicateThenTypeChangesTheCopy() {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QString original = lib() + QStringLiteral("/Cobol/Batch/F020-Écriture.txt");
+    const QByteArray before = fileBytes(original);
+    const auto window = open();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F020-Écriture.txt")}));
+    window->action(QStringLiteral("MnDupliquer"))->trigger();
+    typeAtStart(window->editor(), QStringLiteral("      * copie\r\n"));
+    QVERIFY(window->save());
+    QCOMPARE(fileBytes(original), before);
+    QCOMPARE(fileBytes(lib() + QStringLiteral("/Cobol/Batch/F025-Écriture (copie).txt")),
+             QByteArray("      * copie\r\n") + before);
+}
+
+// New files show in folded categories too; a refill (F5 or a notice) keeps what the user unfolded.
+void EditorWindowTest::treeFollowsTheWholeLibrary() {
+    const auto window = open();
+    window->resize(400, 120); // a tree that scrolls
+    window->show();
+    QTreeView* tree = window->tree();
+    tree->collapseAll();
+    const QModelIndex scripts = window->model()->indexOf({QStringLiteral("Scripts"), {}, {}});
+    tree->expand(scripts);
+    tree->expand(window->model()->indexOf({QStringLiteral("Scripts"), QStringLiteral("Serre"), {}}));
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    const int scrolled = tree->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    // Another program adds a template in a category folded all along.
+    box_->writeFile(lang_ + "F015-Ajout.txt", "x");
+    const Place added{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F015-Ajout.txt")};
+    QTRY_COMPARE(editor::LibraryTree::placeOf(window->model()->indexOf(added)), added);
+    const auto expanded = [&](const QString& category, const QString& language) {
+        return tree->isExpanded(window->model()->indexOf({category, language, {}}));
+    };
+    QVERIFY(expanded(QStringLiteral("Scripts"), {}));
+    QVERIFY(expanded(QStringLiteral("Scripts"), QStringLiteral("Serre")));
+    QVERIFY(!expanded(QStringLiteral("Cobol"), {}));
+    QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
+    // Affichage › Actualiser, F5: read again at once, the same rows open.
+    QAction* refresh = window->action(QStringLiteral("MnActualiser"));
+    QVERIFY(refresh->shortcuts().contains(QKeySequence(Qt::Key_F5)));
+    QVERIFY(window->menu(QStringLiteral("AffichageMenu"))->actions().contains(refresh));
+    window->watcher()->setPollInterval(60 * 60 * 1000);
+    box_->writeFile(QStringLiteral("Gabarit/Scripts/Shell/F020-Autre.txt"), "y");
+    refresh->trigger();
+    const Place other{QStringLiteral("Scripts"), QStringLiteral("Shell"), QStringLiteral("F020-Autre.txt")};
+    QCOMPARE(editor::LibraryTree::placeOf(window->model()->indexOf(other)), other);
+    QVERIFY(expanded(QStringLiteral("Scripts"), QStringLiteral("Serre")));
+    QVERIFY(!expanded(QStringLiteral("Scripts"), QStringLiteral("Shell")));
+    QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
+}
+
+// In the text: Tab goes to the next COBOL tab stop with spaces (elsewhere the file's own habit); Alt+letter,
+// Alt+Up and Ctrl++ type nothing and rename nothing; Ctrl++ / Ctrl+- / Ctrl+0 zoom.
+void EditorWindowTest::keysInTheText() {
+    box_->writeFile(QStringLiteral("Gabarit/Scripts/Shell/F020-Tab.txt"), "if x\n\ty\n\tz\n");
+    const auto window = open();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    editor::TemplateEditor* text = window->editor();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    text->setFocus();
+    const QStringList before = snapshot(lib());
+    QTest::keyClick(text, Qt::Key_Tab);
+    QCOMPARE(text->text(), QStringLiteral("              READ F.\r\n")); // 7 spaces: column 8
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTest::keyClick(text, Qt::Key_Tab);
+    QCOMPARE(text->cursorColumn(), 15); // column 12, then 16
+    text->undoText();
+    text->undoText();
+    text->undoText();
+    QVERIFY(!text->isModified());
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_E, Qt::AltModifier}, std::pair{Qt::Key_X, Qt::AltModifier},
+          std::pair{Qt::Key_Up, Qt::AltModifier}, std::pair{Qt::Key_Down, Qt::AltModifier},
+          std::pair{Qt::Key_Plus, Qt::ControlModifier}}) {
+        text->setFocus();
+        QTest::keyClick(text, key, modifiers);
+        if (key == Qt::Key_E) // Alt+E opens Edition
+            QTRY_COMPARE(QApplication::activePopupWidget(), window->menu(QStringLiteral("EditionMenu")));
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    QCOMPARE(text->text(), QStringLiteral("       READ F.\r\n"));
+    QCOMPARE(snapshot(lib()), before);
+    QCOMPARE(text->SendScintilla(QsciScintillaBase::SCI_GETZOOM), 1L);
+    QTest::keyClick(text, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(text->SendScintilla(QsciScintillaBase::SCI_GETZOOM), -1L);
+    QTest::keyClick(text, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(text->SendScintilla(QsciScintillaBase::SCI_GETZOOM), 0L);
+    QCOMPARE(text->text(), QStringLiteral("       READ F.\r\n"));
+    // Outside COBOL, Tab keeps the file's habit: spaces in a file indented with spaces, a tab in one with
+    // tabs.
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Scripts"), QStringLiteral("Shell"), QStringLiteral("F010-Boucle.txt")}));
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Tab);
+    QVERIFY2(text->text().startsWith(QStringLiteral("        for")), qPrintable(text->text()));
+    text->undoText();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Scripts"), QStringLiteral("Shell"), QStringLiteral("F020-Tab.txt")}));
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Tab);
+    QCOMPARE(text->text(), QStringLiteral("\tif x\n\ty\n\tz\n"));
+    text->undoText();
+    // In the tree, Alt+Up reorders.
+    window->tree()->setFocus();
+    QTest::keyClick(window->tree(), Qt::Key_Up, Qt::AltModifier);
+    QVERIFY(!QFile::exists(lib() + QStringLiteral("/Scripts/Shell/F020-Tab.txt")));
+}
+
+// Ctrl+Tab and F6 go round the window's parts, Ctrl+Shift+Tab back: no part keeps the keyboard.
+void EditorWindowTest::keysMoveBetweenParts() {
+    const auto window = open();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    typeAtStart(window->editor(), QStringLiteral("mine "));
+    box_->writeFile(lang_ + "F010-Lecture.txt", "theirs\r\n");
+    QTRY_VERIFY(window->conflictBar()->isVisible());
+    window->editor()->setFocus();
+    const auto inside = [&](const QWidget* part) {
+        const QWidget* now = QApplication::focusWidget();
+        return now && (now == part || part->isAncestorOf(now));
+    };
+    QTest::keyClick(window->editor(), Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(inside(window->preview()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QVERIFY(inside(window->conflictBar()));
+    QCOMPARE(QApplication::focusWidget(), window->conflictBar()->keepMine());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(inside(window->tree()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QVERIFY(inside(window->editor()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(inside(window->tree()));
+    QVERIFY(window->editor()->text().startsWith(QStringLiteral("mine ")));
+    QVERIFY(!window->editor()->text().contains(u'\t'));
+    // Every bar button has its letter.
+    for (const QPushButton* button : window->conflictBar()->findChildren<QPushButton*>())
+        QVERIFY2(button->text().contains(u'&'), qPrintable(button->text()));
+    for (const QPushButton* button : window->lockBar()->findChildren<QPushButton*>())
+        QVERIFY2(button->text().contains(u'&'), qPrintable(button->text()));
 }
 
 QTEST_MAIN(EditorWindowTest)
@@ -515,6 +1015,92 @@ void EditorWindowTest::staleLockIsTakenOver() {
     QVERIFY(bruno->editor()->isEditable());
     QVERIFY(!bruno->lockBar()->isVisibleTo(bruno.get()));
     QVERIFY(fileBytes(lock).startsWith("bruno\n"));
+}
+
+// Alice's editor seemed gone and Bruno took her lock: her editor says so at its next beat, keeps her edit,
+// and its save goes to the conflict bar; "Garder ma version" never writes over Bruno's text.
+void EditorWindowTest::lockTakenFromALiveLookingEditor() {
+    const Place lecture{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")};
+    const QString path = box_->appFolder() + u'/' + lang_ + "F010-Lecture.txt";
+    const auto alice = openAs(QStringLiteral("alice"), 100);
+    const auto bruno = openAs(QStringLiteral("bruno"), 200, false); // sees alice's process as gone
+    QVERIFY(alice->openTemplate(lecture));
+    typeAtStart(alice->editor(), QStringLiteral("      * alice\r\n"));
+    QVERIFY(bruno->openTemplate(lecture));
+    QVERIFY(bruno->lockedByOther());
+    QVERIFY(bruno->takeOverLock());
+    typeAtStart(bruno->editor(), QStringLiteral("      * bruno\r\n"));
+    QVERIFY(bruno->save());
+    const QByteArray brunos = fileBytes(path);
+
+    alice->locks()->beat();
+    QVERIFY(alice->lockBar()->isVisibleTo(alice.get()));
+    QVERIFY2(alice->lockBar()->label()->text().contains(QStringLiteral("a été repris")),
+             qPrintable(alice->lockBar()->label()->text()));
+    QVERIFY(alice->editor()->isModified());
+    QVERIFY(!alice->save());
+    QVERIFY(alice->conflictBar()->isVisibleTo(alice.get()));
+    QCOMPARE(fileBytes(path), brunos);
+    alice->conflictBar()->keepMine()->click();
+    QCOMPARE(fileBytes(path), brunos);
+    QVERIFY(!box_->messages.isEmpty());
+    QVERIFY2(box_->messages.last().contains(QStringLiteral("n'est pas écrite par-dessus")),
+             qPrintable(box_->messages.last()));
+    QVERIFY(alice->editor()->isModified());
+}
+
+// A lock whose editor ends while its template is shown elsewhere: the other editor offers the take-over at
+// its next beat, without the template being chosen again.
+void EditorWindowTest::lockGoingStaleIsNoticedWhileShown() {
+    const Place fin{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F040-Fin.txt")};
+    const QString lock = platform::TemplateLocks::lockPath(box_->appFolder() + u'/' + lang_ + "F040-Fin.txt");
+    box_->writeFile(lang_ + QFileInfo(lock).fileName(),
+                    "alice\nposte\n100\n" + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() +
+                        '\n');
+    bool aliceRuns = true;
+    const auto bruno = open();
+    bruno->useLocks(new platform::TemplateLocks({QStringLiteral("bruno"), QStringLiteral("poste"), 200},
+                                                [&aliceRuns](qint64) { return aliceRuns; }));
+    QVERIFY(bruno->openTemplate(fin));
+    QVERIFY(bruno->lockedByOther());
+    QVERIFY(!bruno->lockBar()->takeOver()->isVisibleTo(bruno.get()));
+    aliceRuns = false;
+    bruno->locks()->beat();
+    QVERIFY(bruno->lockBar()->takeOver()->isVisibleTo(bruno.get()));
+    bruno->lockBar()->takeOver()->click();
+    QVERIFY(!bruno->lockedByOther());
+}
+
+// A colleague's lock names whoever it likes, a file is named as anyone likes: the bars show both as written.
+void EditorWindowTest::othersTextIsShownAsWritten_data() {
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("bold") << QStringLiteral("<b>alice</b>") << QStringLiteral("F050-<b>gras<b>.txt");
+    QTest::newRow("link") << QStringLiteral("<a href=\"x\">alice</a>")
+                          << QStringLiteral("F050-<a href=x>y.txt");
+    QTest::newRow("image of /dev/zero")
+        << QStringLiteral("<img src=\"/dev/zero\">") << QStringLiteral("F050-<img src=\"x\">.txt");
+}
+
+void EditorWindowTest::othersTextIsShownAsWritten() {
+    QFETCH(QString, holder);
+    QFETCH(QString, fileName);
+    box_->writeFile(lang_ + fileName, cp1252Template("       DISPLAY X.\n"));
+    const QString path = box_->appFolder() + u'/' + lang_ + fileName;
+    box_->writeFile(lang_ + QFileInfo(platform::TemplateLocks::lockPath(path)).fileName(),
+                    (holder + QStringLiteral("\nailleurs\n4242\n") +
+                     QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + u'\n')
+                        .toUtf8());
+    const auto bruno = openAs(QStringLiteral("bruno"), 200);
+    QVERIFY(bruno->openTemplate({QStringLiteral("Cobol"), QStringLiteral("Batch"), fileName}));
+    QVERIFY(bruno->lockedByOther());
+    const QLabel* lockLabel = bruno->lockBar()->label();
+    QCOMPARE(lockLabel->textFormat(), Qt::PlainText);
+    QVERIFY2(lockLabel->text().contains(holder) && lockLabel->text().contains(fileName),
+             qPrintable(lockLabel->text()));
+    bruno->conflictBar()->showFor(fileName, true);
+    QCOMPARE(bruno->conflictBar()->label()->textFormat(), Qt::PlainText);
+    QVERIFY(bruno->conflictBar()->label()->text().contains(fileName));
 }
 
 // Dropped on a category, an object goes to its language of the same name, else its only one; with a choice

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
 #include <QDir>
 #include <QLineEdit>
 #include <QtTest>
@@ -71,7 +72,10 @@ private:
 // Files larger than a few bytes cannot be written by this process while the object lives.
 class FileSizeLimit {
 public:
-    FileSizeLimit() {
+    explicit FileSizeLimit(bool active = true) {
+        active_ = active;
+        if (!active)
+            return;
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = saved_;
@@ -79,14 +83,27 @@ public:
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ~FileSizeLimit() {
+        if (!active_)
+            return;
         ::setrlimit(RLIMIT_FSIZE, &saved_);
         std::signal(SIGXFSZ, previousHandler_);
     }
 
 private:
+    bool active_ = true;
     rlimit saved_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+enum class Fault { None, SizeLimit, Fsync, Close };
+Fault failing = Fault::None;
+
+bool isOurTemporary(int fd) {
+    char target[4096] = {};
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+    return length > 0 && std::strstr(target, ".quipstack-") != nullptr;
+}
 
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -94,20 +111,52 @@ QStringList entriesOf(const QString& folder) {
 
 } // namespace
 
+// fsync and close of our temporary files fail when a test says so, as they do on NFS or a failing disk
+// (the program's calls reach these before the C library's).
+extern "C" {
+int fsync(int fd) {
+    if (failing == Fault::Fsync && isOurTemporary(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+int close(int fd) {
+    const bool fail = failing == Fault::Close && isOurTemporary(fd);
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "close"));
+    const int result = real(fd);
+    if (!fail)
+        return result;
+    errno = EIO; // the descriptor is gone all the same, as after a failed close on NFS
+    return -1;
+}
+}
+
 void FullDisk::failedWriteKeepsThePreviousFile_data() {
     QTest::addColumn<int>("newSize");
-    QTest::newRow("smaller than a buffer") << 80;
-    QTest::newRow("larger than a buffer") << 200 * 1024;
+    QTest::addColumn<int>("fault");
+    QTest::newRow("smaller than a buffer") << 80 << int(Fault::SizeLimit);
+    QTest::newRow("larger than a buffer") << 200 * 1024 << int(Fault::SizeLimit);
+    QTest::newRow("fsync fails") << 80 << int(Fault::Fsync);
+    QTest::newRow("close fails") << 80 << int(Fault::Close);
 }
 
 void FullDisk::failedWriteKeepsThePreviousFile() {
     QFETCH(int, newSize);
+    QFETCH(int, fault);
     QTemporaryDir dir;
     const QString path = dir.filePath(settings::kPreferencesFileName);
     QVERIFY(platform::writeWholeFile(path, kPreviousPreferences));
     {
-        const FileSizeLimit limit; // writes fail with EFBIG, as with ENOSPC on a full disk
-        QVERIFY(!platform::writeWholeFile(path, QByteArray(newSize, 'n')));
+        const FileSizeLimit limit(Fault(fault) == Fault::SizeLimit); // EFBIG, as ENOSPC on a full disk
+        failing = Fault(fault);
+        platform::WriteProblem problem = platform::WriteProblem::None;
+        const bool written = platform::writeWholeFile(path, QByteArray(newSize, 'n'), {}, &problem);
+        failing = Fault::None;
+        QVERIFY(!written);
+        QCOMPARE(problem, Fault(fault) == Fault::SizeLimit ? platform::WriteProblem::NoSpace
+                                                           : platform::WriteProblem::SystemError);
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

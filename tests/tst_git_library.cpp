@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "platform/GitLibrary.h"
+#include "store/LibrarySync.h"
 
 using platform::GitFailure;
 using platform::GitLibrary;
@@ -153,7 +154,7 @@ private slots:
                            QStringLiteral("HEAD:Cobol/Batch/0010-Paragraphe.txt")}),
                  kParagraph);
         QCOMPARE(history.syncUnavailableReason(), platform::gitFailureMessage(GitFailure::NoRemote));
-        QCOMPARE(history.sync().failure, GitFailure::NoRemote);
+        QCOMPARE(store::syncLibrary(history).failure, GitFailure::NoRemote);
 
         git(lib, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Solo")});
         git(lib,
@@ -213,6 +214,45 @@ private slots:
                     .ok());
         QCOMPARE(head(lib), before);
         QCOMPARE(status(lib), QByteArray());
+    }
+
+    // The history never holds an editor's lock or a killed save's temporary file (the library's own ignore
+    // rules, added to the user's), and no command runs the repository's fsmonitor program.
+    void locksAndTemporaryFilesStayOutAndNoFsmonitorRuns() {
+        const QString lib = root_.path() + QStringLiteral("/ignores/Gabarit");
+        const QString batch = lib + QStringLiteral("/Cobol/Batch/");
+        writeFile(batch + QStringLiteral("F010-A.txt"), kParagraph);
+        writeFile(batch + QStringLiteral(".~lock.F010-A.txt#"), "alice\nposte\n42\n2026-12-15T10:00:00Z\n");
+        writeFile(batch + QStringLiteral("F010-A.txt.quipstack-poste-42.tmp"), "moitié");
+        writeFile(lib + QStringLiteral("/.gitignore"), "*.bak");
+        GitLibrary history(lib);
+        git(home(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.name"),
+                     QStringLiteral("Solo")});
+        git(home(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.email"),
+                     QStringLiteral("solo@example.org")});
+        const platform::GitOutcome created = history.init(QStringLiteral("Crée la bibliothèque"));
+        QVERIFY2(created.ok(), qPrintable(created.message()));
+        QCOMPARE(git(lib, {QStringLiteral("ls-files")}),
+                 QByteArray(".gitattributes\n.gitignore\nCobol/Batch/F010-A.txt\n"));
+        QVERIFY(readFile(lib + QStringLiteral("/.gitignore")).startsWith("*.bak\n"));
+        QCOMPARE(status(lib), QByteArray()); // the lock and the temporary file are not even untracked
+
+        const QString ran = root_.path() + QStringLiteral("/fsmonitor-ran");
+        writeFile(root_.path() + QStringLiteral("/fsmonitor.sh"),
+                  "#!/bin/sh\ntouch '" + QFile::encodeName(ran) + "'\necho 0\n");
+        QFile::setPermissions(root_.path() + QStringLiteral("/fsmonitor.sh"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        git(lib, {QStringLiteral("config"), QStringLiteral("core.fsmonitor"),
+                  root_.path() + QStringLiteral("/fsmonitor.sh")});
+        writeFile(batch + QStringLiteral("F010-A.txt"), kParagraph + "      * fin\r\n");
+        const platform::GitOutcome committed =
+            history.commitPaths({QStringLiteral("Cobol/Batch/F010-A.txt")}, QStringLiteral("Modifie A"));
+        git(home(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
+                     QStringLiteral("user.name")});
+        git(home(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
+                     QStringLiteral("user.email")});
+        QVERIFY2(committed.ok(), qPrintable(committed.message()));
+        QVERIFY(!QFile::exists(ran));
     }
 
     // Every version of a template, across a rename, and a restore that rewrites nothing.
@@ -280,7 +320,7 @@ private slots:
         QVERIFY(
             aliceHistory.commitPaths({QStringLiteral("Cobol")}, QStringLiteral("Ajoute Cobol/Batch")).ok());
         QSignalSpy steps(&aliceHistory, &GitLibrary::progress);
-        platform::SyncOutcome first = aliceHistory.sync();
+        store::SyncReport first = store::syncLibrary(aliceHistory);
         QVERIFY2(first.ok(), qPrintable(first.message() + first.detail));
         QVERIFY(!steps.isEmpty());
         QCOMPARE(steps.constLast().at(0).toString(), QStringLiteral("Bibliothèque synchronisée."));
@@ -294,13 +334,13 @@ private slots:
         // Different templates: both changes end on both sides.
         writeFile(alice + u'/' + a, kParagraph + "      * Alice\r\n");
         QVERIFY(aliceHistory.commitPaths({a}, QStringLiteral("Modifie Cobol/Batch/Paragraphe")).ok());
-        QVERIFY(aliceHistory.sync().ok());
+        QVERIFY(store::syncLibrary(aliceHistory).ok());
         writeFile(bruno + u'/' + b, "       SECTION.\r\n      * Bruno\r\n");
         QVERIFY(brunoHistory.commitPaths({b}, QStringLiteral("Modifie Cobol/Batch/Section")).ok());
-        const platform::SyncOutcome rebased = brunoHistory.sync();
+        const store::SyncReport rebased = store::syncLibrary(brunoHistory);
         QVERIFY2(rebased.ok(), qPrintable(rebased.message() + rebased.detail));
         QCOMPARE(readFile(bruno + u'/' + a), kParagraph + "      * Alice\r\n");
-        QVERIFY(aliceHistory.sync().ok());
+        QVERIFY(store::syncLibrary(aliceHistory).ok());
         QCOMPARE(readFile(alice + u'/' + b), QByteArray("       SECTION.\r\n      * Bruno\r\n"));
 
         // The same template on both sides.
@@ -308,16 +348,19 @@ private slots:
         const QByteArray brunoText = kParagraph + "      * version de Bruno\r\n";
         writeFile(alice + u'/' + a, aliceText);
         QVERIFY(aliceHistory.commitPaths({a}, QStringLiteral("Modifie Cobol/Batch/Paragraphe")).ok());
-        QVERIFY(aliceHistory.sync().ok());
+        QVERIFY(store::syncLibrary(aliceHistory).ok());
         writeFile(bruno + u'/' + a, brunoText);
         QVERIFY(brunoHistory.commitPaths({a}, QStringLiteral("Modifie Cobol/Batch/Paragraphe")).ok());
         const QString brunoBefore = head(bruno);
-        const platform::SyncOutcome conflict = brunoHistory.sync();
+        const store::SyncReport conflict = store::syncLibrary(brunoHistory);
         QCOMPARE(conflict.failure, GitFailure::Conflict);
-        QCOMPARE(conflict.conflicts.size(), 1);
-        QCOMPARE(conflict.conflicts[0].path, a);
-        QCOMPARE(conflict.conflicts[0].mine, brunoText);
-        QCOMPARE(conflict.conflicts[0].theirs, aliceText);
+        QCOMPARE(conflict.questions.size(), 1);
+        QCOMPARE(conflict.questions[0].id, a);
+        QCOMPARE(conflict.questions[0].place, a);
+        QCOMPARE(conflict.questions[0].mine, brunoText);
+        QCOMPARE(conflict.questions[0].theirs, aliceText);
+        QCOMPARE(conflict.questions[0].base, kParagraph + "      * Alice\r\n");
+        QCOMPARE(conflict.questions[0].theirAuthor, QStringLiteral("Alice"));
         // As before the sync: same commit, same bytes, nothing staged, no rebase left behind.
         QCOMPARE(head(bruno), brunoBefore);
         QCOMPARE(readFile(bruno + u'/' + a), brunoText);
@@ -326,32 +369,39 @@ private slots:
 
         // Bruno edits the result from both versions.
         const QByteArray kept = kParagraph + "      * version d'Alice\r\n      * version de Bruno\r\n";
-        const platform::SyncOutcome resolved = brunoHistory.sync({{a, kept}});
+        const store::SyncReport resolved =
+            store::syncLibrary(brunoHistory, {{a, {store::SyncChoice::Edited, kept}}});
         QVERIFY2(resolved.ok(), qPrintable(resolved.message() + resolved.detail));
         QCOMPARE(readFile(bruno + u'/' + a), kept);
         QCOMPARE(status(bruno), QByteArray());
-        QVERIFY(aliceHistory.sync().ok());
+        QVERIFY(store::syncLibrary(aliceHistory).ok());
         QCOMPARE(readFile(alice + u'/' + a), kept);
         QVERIFY(!git(alice, {QStringLiteral("log"), QStringLiteral("-p"), QStringLiteral("--all")})
                      .contains("<<<<<<<"));
 
-        // Keeping the teammate's version as is: Bruno's commit becomes empty and is dropped.
+        // Keeping the teammate's version as is: the result is the team's text, and Alice's next sync a
+        // fast-forward.
         writeFile(alice + u'/' + b, "       SECTION.\r\n      * Alice 2\r\n");
         QVERIFY(aliceHistory.commitPaths({b}, QStringLiteral("Modifie Cobol/Batch/Section")).ok());
-        QVERIFY(aliceHistory.sync().ok());
+        QVERIFY(store::syncLibrary(aliceHistory).ok());
         writeFile(bruno + u'/' + b, "       SECTION.\r\n      * Bruno 2\r\n");
         QVERIFY(brunoHistory.commitPaths({b}, QStringLiteral("Modifie Cobol/Batch/Section")).ok());
-        QCOMPARE(brunoHistory.sync().failure, GitFailure::Conflict);
-        const platform::SyncOutcome theirs =
-            brunoHistory.sync({{b, "       SECTION.\r\n      * Alice 2\r\n"}});
+        QCOMPARE(store::syncLibrary(brunoHistory).failure, GitFailure::Conflict);
+        const store::SyncReport theirs =
+            store::syncLibrary(brunoHistory, {{b, {store::SyncChoice::KeepTheirs, {}}}});
         QVERIFY2(theirs.ok(), qPrintable(theirs.message() + theirs.detail));
-        QCOMPARE(head(bruno), head(alice));
+        QCOMPARE(readFile(bruno + u'/' + b), QByteArray("       SECTION.\r\n      * Alice 2\r\n"));
         QCOMPARE(status(bruno), QByteArray());
+        QVERIFY(store::syncLibrary(aliceHistory).ok());
+        QCOMPARE(head(bruno), head(alice));
 
-        // Changes not yet committed: the sync refuses and touches nothing.
+        // Saved changes left out of the history: recorded first, then sent.
         writeFile(bruno + u'/' + a, "brouillon\r\n");
-        QCOMPARE(brunoHistory.sync().failure, GitFailure::UncommittedChanges);
-        QCOMPARE(readFile(bruno + u'/' + a), QByteArray("brouillon\r\n"));
+        const store::SyncReport recorded = store::syncLibrary(brunoHistory);
+        QVERIFY2(recorded.ok(), qPrintable(recorded.message() + recorded.detail));
+        QCOMPARE(recorded.recorded, QStringList{a});
+        QVERIFY(store::syncLibrary(aliceHistory).ok());
+        QCOMPARE(readFile(alice + u'/' + a), QByteArray("brouillon\r\n"));
     }
 
     // Each failure class of git: its own French message, and the library as it was.
@@ -379,7 +429,7 @@ private slots:
         if (kind != QStringLiteral("no-identity")) {
             GitLibrary setup(lib);
             QVERIFY(setup.commitPaths({path}, QStringLiteral("Ajoute")).ok());
-            QVERIFY(setup.sync().ok());
+            QVERIFY(store::syncLibrary(setup).ok());
         }
         FakeRemote refusing(true);
         FakeRemote silent(false);
@@ -409,7 +459,7 @@ private slots:
         if (kind == QStringLiteral("no-identity")) {
             outcome = history.commitPaths({path}, QStringLiteral("Ajoute"));
         } else {
-            outcome = history.sync();
+            outcome = store::syncLibrary(history);
             if (kind == QStringLiteral("no-git")) {
                 QCOMPARE(history.syncUnavailableReason(),
                          platform::gitFailureMessage(GitFailure::NotInstalled));

@@ -4,15 +4,20 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTextDocument>
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/WColler.h"
+#include "platform/MessageBox.h"
+#include "platform/Question.h"
 #include "settings/Preferences.h"
 #include "support/Sandbox.h"
 #include "support/WindowHelpers.h"
@@ -36,6 +41,8 @@ private slots:
     void preferencesFile_data();
     void preferencesFile();
     void theProgramNeverWritesInsideTheLibrary();
+    void textFromOthersIsShownAsWritten_data();
+    void textFromOthersIsShownAsWritten();
 
 private:
     std::unique_ptr<Sandbox> s;
@@ -249,12 +256,71 @@ void HostileInputs::theProgramNeverWritesInsideTheLibrary() {
     w->BtTAB(4)->click();
     w->BtPrefCar()->click();
     w->ChPrefCar()->setText("*>");
-    w->BtCopier()->setText("Copier + pp");
+    w->followOptionKey(true);
     w->BtCopier()->click();
     w->LbObjet_DoubleClick();
     w->LbObjet()->setListIndex(1);
     w->close();
     QCOMPARE(snapshot(), before);
+}
+
+// Names, lock holders and git's lines reach the message box, the question and tips as written: markup in them
+// is text, never a reason to open a file (an image tag naming a FIFO or /dev/zero).
+void HostileInputs::textFromOthersIsShownAsWritten_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bold") << QStringLiteral("<b>x</b>");
+    QTest::newRow("link") << QStringLiteral("Gabarit non trouvé : <a href=\"file:///etc\">ici</a>");
+    QTest::newRow("entity") << QStringLiteral("<qt>&lt;F010&gt; &amp; co</qt>");
+    QTest::newRow("missing image") << QStringLiteral("<img src=\"/nonexistent/quipstack.png\">");
+    QTest::newRow("image of /dev/zero")
+        << QStringLiteral("« F010-<img src=\"/dev/zero\">.txt » est verrouillé");
+}
+
+void HostileInputs::textFromOthersIsShownAsWritten() {
+    QFETCH(QString, text);
+    platform::setMessageHook({});
+    platform::setQuestionHook({});
+    // The real boxes, looked at from inside their own loop and closed.
+    struct Seen {
+        bool shown = false;
+        Qt::TextFormat format = Qt::AutoText;
+        Qt::TextFormat labelFormat = Qt::AutoText;
+        QString labelText;
+    };
+    const auto lookAtTheBox = [](Seen& seen) {
+        QTimer::singleShot(0, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.shown = true;
+            seen.format = box->textFormat();
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                seen.labelFormat = label->textFormat();
+                seen.labelText = label->text();
+            }
+            box->done(0);
+        });
+    };
+    Seen message;
+    lookAtTheBox(message);
+    platform::showMessage(nullptr, text);
+    QVERIFY(message.shown);
+    QCOMPARE(message.format, Qt::PlainText);
+    QCOMPARE(message.labelFormat, Qt::PlainText);
+    QCOMPARE(message.labelText, text);
+    Seen question;
+    lookAtTheBox(question);
+    platform::askChoice(nullptr, text, {QStringLiteral("Oui"), QStringLiteral("Non")}, 1);
+    QVERIFY(question.shown);
+    QCOMPARE(question.format, Qt::PlainText);
+    QCOMPARE(question.labelFormat, Qt::PlainText);
+    QCOMPARE(question.labelText, text);
+    // A tip is rich text whenever it looks like it: what the tip shows is the text itself.
+    QTextDocument tip;
+    tip.setHtml(platform::plainTip(text));
+    QCOMPARE(tip.toPlainText(), text);
+    QCOMPARE(platform::plainTip(QStringLiteral("Non lu : le nom ne commence pas par F")),
+             QStringLiteral("Non lu : le nom ne commence pas par F"));
 }
 
 QTEST_MAIN(HostileInputs)

@@ -96,6 +96,16 @@ private slots:
             << QStringList{QStringLiteral("Cobol"), QStringLiteral("COBOL"), QStringLiteral("Cobra")} << false
             << QList<NamedProblem>{
                    {QStringLiteral("Cobol"), QStringLiteral("differs only in letter case from \"COBOL\"")}};
+        QTest::newRow("Unicode normalisation only")
+            << QStringList{QStringLiteral("Caf\u00E9"), QStringLiteral("Cafe\u0301")} << false
+            << QList<NamedProblem>{
+                   {QStringLiteral("Caf\u00E9"),
+                    QStringLiteral("differs only in Unicode normalisation from \"Cafe\u0301\"")}};
+        QTest::newRow("not valid UTF-8")
+            << QStringList{QStringLiteral("0010-Caf\uFFFD.txt"), QStringLiteral("Shell")} << false
+            << QList<NamedProblem>{{QStringLiteral("0010-Caf\uFFFD.txt"),
+                                    QStringLiteral("the name is not valid UTF-8 (its bad bytes show as "
+                                                   "\"\uFFFD\"): rename it")}};
         QTest::newRow("names not listed have no key")
             << QStringList{QStringLiteral("0010 A.txt"), QStringLiteral("0010 B.txt")} << true
             << QList<NamedProblem>();

@@ -206,7 +206,7 @@ void MenusAndViewer::copyWithTheListFocusedCopiesTheChosenObject() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("DISPLAY \nFIN"));
     // Ctrl+C itself, as the keyboard gives it, in the merge mode the caption shows.
     QGuiApplication::clipboard()->setText("WS-A");
-    w->BtCopier()->setText(QStringLiteral("Copier + pp"));
+    w->followOptionKey(true);
     QTest::keyClick(w->LbObjet(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("DISPLAY WS-A\nFIN"));
 }

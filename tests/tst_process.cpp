@@ -3,12 +3,16 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "platform/StartUp.h"
+
 // The built program as a process, started the way a desktop or a terminal starts it: where it may load
 // plugins from, and what it does with no display to open its window on.
 class Process : public QObject {
     Q_OBJECT
 private slots:
     void pluginsBesideTheProgramAreNotLoaded();
+    void displayPlatformFollowsTheSession_data();
+    void displayPlatformFollowsTheSession();
     void noDisplayIsOneLineAndAStatus_data();
     void noDisplayIsOneLineAndAStatus();
     void unknownFirstWordIsAUsageError_data();
@@ -44,6 +48,34 @@ void Process::pluginsBesideTheProgramAreNotLoaded() {
     QVERIFY2(!loaded, "the library in the program's styles/ folder was loaded");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+void Process::displayPlatformFollowsTheSession_data() {
+    QTest::addColumn<QByteArray>("session"); // XDG_SESSION_TYPE
+    QTest::addColumn<QByteArray>("wayland"); // WAYLAND_DISPLAY
+    QTest::addColumn<bool>("keeper");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::newRow("Wayland session") << QByteArray("wayland") << QByteArray("wayland-0") << true
+                                     << QByteArray("wayland;xcb");
+    QTest::newRow("Wayland session, no keeper")
+        << QByteArray("wayland") << QByteArray("wayland-0") << false << QByteArray("wayland;xcb");
+    QTest::newRow("Wayland session without its socket")
+        << QByteArray("wayland") << QByteArray() << true << QByteArray("xcb;wayland");
+    QTest::newRow("X11 session") << QByteArray("x11") << QByteArray() << true << QByteArray("xcb;wayland");
+    QTest::newRow("X11 session with a nested compositor")
+        << QByteArray("x11") << QByteArray("wayland-1") << true << QByteArray("xcb;wayland");
+    QTest::newRow("no session type") << QByteArray() << QByteArray("wayland-0") << true
+                                     << QByteArray("xcb;wayland");
+    QTest::newRow("X11 session, no keeper") << QByteArray("x11") << QByteArray() << false << QByteArray();
+}
+
+// Native on Wayland (sharp at every output scale), X11 where the keeper holds the clipboard after the end.
+void Process::displayPlatformFollowsTheSession() {
+    QFETCH(QByteArray, session);
+    QFETCH(QByteArray, wayland);
+    QFETCH(bool, keeper);
+    QFETCH(QByteArray, platform);
+    QCOMPARE(platform::displayPlatformFor(session, wayland, keeper), platform);
 }
 
 void Process::noDisplayIsOneLineAndAStatus_data() {

@@ -33,6 +33,7 @@ private slots:
     void selectorWithNothingSelectedWritesEmpty();
     void selectorWithNothingSelectedKeepsWhatTheFileHeld();
     void windowStateComesBackBesideThePreferences();
+    void placeOffEveryScreenIsNotRestored();
     void missingFileKeepsDefaults();
     void unreadableFileKeepsDefaults();
     void unwritableConfigFolderIsSilent();
@@ -126,6 +127,23 @@ void SettingsFiles::windowStateComesBackBesideThePreferences() {
     again->close();
     QVERIFY(s.readConfig(settings::kWindowStateFileName).contains("eol=cr\n"));
     QVERIFY(s.open()->BtCR()->isChecked());
+}
+
+// A native Wayland run once saved -3,-30: the next start put the title bar above the screen. The size
+// still comes back; the place only where the title bar can be grabbed.
+void SettingsFiles::placeOffEveryScreenIsNotRestored() {
+    Sandbox s;
+    s.makeFolders("Gabarit/Cobol/Batch");
+    s.writeConfig(settings::kWindowStateFileName, "window=-3,-30,760,500\n");
+    auto w = s.open();
+    QCOMPARE(w->size(), QSize(760, 500));
+    QVERIFY2(w->pos().y() >= 0,
+             qPrintable(QStringLiteral("put at %1,%2").arg(w->pos().x()).arg(w->pos().y())));
+    w->close();
+    w.reset();
+
+    s.writeConfig(settings::kWindowStateFileName, "window=30,40,760,500\n");
+    QCOMPARE(s.open()->pos(), QPoint(30, 40));
 }
 
 void SettingsFiles::missingFileKeepsDefaults() {

@@ -2,6 +2,7 @@
 
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
+#include "settings/ShellWord.h"
 #include "settings/WindowState.h"
 
 using Opt = std::optional<QString>;
@@ -17,6 +18,9 @@ private slots:
     void shellWord();
     void fileTextIsUtf8OrElseWindows1252();
     void windowStateReadsBackAndSkipsNonsense();
+    void sizeWithoutPlaceReadsBack();
+    void placeNeedsItsTitleBarOnAScreen_data();
+    void placeNeedsItsTitleBarOnAScreen();
 };
 
 void SettingsRules::parse_data() {
@@ -86,12 +90,18 @@ void SettingsRules::shellWord_data() {
                                 << "/\\$\\(x\\)\\`y\\`\\\\\\~\\*";
     QTest::newRow("line break") << "/a\nb"
                                 << "/a'\n'b";
+    QTest::newRow("a sign outside the BMP: one escape")
+        << QStringLiteral("/apps/\U0001F600 x") << QStringLiteral("/apps/\\\U0001F600\\ x");
+    QTest::newRow("a letter outside the BMP stays")
+        << QStringLiteral("/\U0001D49Cb") << QStringLiteral("/\U0001D49Cb");
 }
 
 void SettingsRules::shellWord() {
     QFETCH(QString, path);
     QFETCH(QString, word);
     QCOMPARE(settings::shellWord(path), word);
+    // What the launcher file says reads back as the path, byte for byte.
+    QCOMPARE(settings::readShellWord(word.toUtf8()), std::optional<QByteArray>(path.toUtf8()));
 }
 
 void SettingsRules::fileTextIsUtf8OrElseWindows1252() {
@@ -100,6 +110,56 @@ void SettingsRules::fileTextIsUtf8OrElseWindows1252() {
     QCOMPARE(settings::preferencesText("==(PrefixeCar)==>\xe9\x80<=="),
              QStringLiteral("==(PrefixeCar)==>é€<=="));
     QCOMPARE(settings::preferencesText(""), QString());
+}
+
+// Where the display server keeps places to itself (Wayland), only the size is written; an X11 start then
+// lets its window manager place the window.
+void SettingsRules::sizeWithoutPlaceReadsBack() {
+    settings::WindowState state;
+    state.frame = QRect(-3, -30, 800, 500);
+    state.placeKnown = false;
+    const QByteArray written = settings::formatWindowState(state);
+    QCOMPARE(written, QByteArray("size=800,500\n"));
+    const settings::WindowState back = settings::parseWindowState(written);
+    QVERIFY(back.frame && !back.placeKnown);
+    QCOMPARE(back.frame->size(), QSize(800, 500));
+    // A later line wins, either way round; a size that is no size is skipped.
+    QVERIFY(settings::parseWindowState("size=800,500\nwindow=1,2,3,4\n").placeKnown);
+    QVERIFY(!settings::parseWindowState("window=1,2,3,4\nsize=5,6\n").placeKnown);
+    QVERIFY(!settings::parseWindowState("size=0,5\n").frame);
+    QVERIFY(!settings::parseWindowState("size=5\n").frame);
+    QVERIFY(!settings::parseWindowState("size=5,6,7\n").frame);
+}
+
+void SettingsRules::placeNeedsItsTitleBarOnAScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<bool>("restored");
+    const QList<QRect> one{QRect(0, 0, 1280, 1024)};
+    // Two screens side by side, the right one lower and with a panel along its top.
+    const QList<QRect> two{QRect(0, 0, 1280, 1024), QRect(1280, 30, 1920, 1050)};
+    QTest::newRow("inside") << QRect(100, 100, 722, 473) << one << true;
+    QTest::newRow("at the corner") << QRect(0, 0, 722, 473) << one << true;
+    QTest::newRow("partly off the left") << QRect(-200, 40, 722, 473) << one << true;
+    QTest::newRow("title bar above the screen (a Wayland run's place)")
+        << QRect(-3, -30, 722, 473) << one << false;
+    QTest::newRow("title bar cut by the top") << QRect(100, -5, 722, 473) << one << false;
+    QTest::newRow("only a sliver on the right") << QRect(1250, 100, 722, 473) << one << false;
+    QTest::newRow("below the screen") << QRect(100, 1010, 722, 473) << one << false;
+    QTest::newRow("on a screen gone since") << QRect(2000, 300, 722, 473) << one << false;
+    QTest::newRow("on the second screen") << QRect(2000, 300, 722, 473) << two << true;
+    QTest::newRow("under the second screen's panel") << QRect(2000, 10, 722, 473) << two << false;
+    QTest::newRow("across both screens") << QRect(1000, 100, 722, 473) << two << true;
+    QTest::newRow("no screen") << QRect(100, 100, 722, 473) << QList<QRect>() << false;
+}
+
+// A place saved by another session (another monitor, a native Wayland run) must not put the title bar
+// where it cannot be grabbed.
+void SettingsRules::placeNeedsItsTitleBarOnAScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(bool, restored);
+    QCOMPARE(settings::placeShowsTitleBar(frame, screens), restored);
 }
 
 void SettingsRules::windowStateReadsBackAndSkipsNonsense() {

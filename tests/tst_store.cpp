@@ -3,10 +3,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "library/TemplateText.h"
+#include "platform/TextFiles.h"
 #include "store/Library.h"
+#include "store/LibraryCheck.h"
 
 using library::RowKind;
 using store::ReadFailure;
@@ -21,6 +24,7 @@ private slots:
     void readFailures_data();
     void readFailures();
     void readShapes();
+    void ourTemporaryFilesAreNeitherListedNorKept();
 
 private:
     static void write(const QString& path, const QByteArray& bytes) {
@@ -140,4 +144,36 @@ void Store::readShapes() {
 }
 
 QTEST_MAIN(Store)
+// A save killed before its rename leaves "<name>.quipstack-<host>-<pid>.tmp" beside the template: no list,
+// no check shows it, and the editor removes it once its writer is gone (a running writer keeps it).
+void Store::ourTemporaryFilesAreNeitherListedNorKept() {
+    QTemporaryDir dir;
+    const QString lang = dir.path() + "/Cobol/Batch/";
+    write(lang + "F010-A.txt", "a");
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0); // a process id that no longer runs
+    const QString ours = platform::temporaryFileName(QStringLiteral("F010-A.txt"));
+    const QString gone = QString(ours).replace(QString::number(::getpid()) + QStringLiteral(".tmp"),
+                                               QString::number(child) + QStringLiteral(".tmp"));
+    const QString otherHost = QStringLiteral("F010-A.txt.quipstack-ailleurs-%1.tmp").arg(child);
+    write(lang + ours, "moitié");
+    write(lang + gone, "moitié");
+    write(lang + otherHost, "moitié");
+    const store::Library lib(dir.path());
+    const store::ObjectListing listing = lib.objects("Cobol", "Batch");
+    QCOMPARE(listing.rows.size(), 1);
+    QCOMPARE(listing.rows[0].fileName, QStringLiteral("F010-A.txt"));
+    QVERIFY(listing.hidden.isEmpty());
+    QCOMPARE(store::libraryProblems(lib), QStringList());
+
+    platform::removeStaleTemporaryFiles(lang);
+    QStringList left = QDir(lang).entryList(QDir::Files | QDir::Hidden);
+    QStringList kept{"F010-A.txt", ours, otherHost};
+    left.sort();
+    kept.sort();
+    QCOMPARE(left, kept);
+}
+
 #include "tst_store.moc"

@@ -1,11 +1,17 @@
 // The store's write side: names and sort keys of new entries, renumbering, titles refused, byte-exact
 // round trips of template text, and the checked save.
 #include <csignal>
+#include <grp.h>
 #include <QtTest>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "library/ObjectNames.h"
+#include "platform/Trash.h"
 #include "store/LibraryWrites.h"
 #include "store/TemplateSource.h"
 
@@ -24,12 +30,21 @@ private slots:
     void titleRefusal();
     void roundTrip_data();
     void roundTrip();
+    void windows1252ThatReadsAsUtf8_data();
+    void windows1252ThatReadsAsUtf8();
     void markedFileThatIsNotUtf8IsNotExact();
     void unencodableCharacterIsListed();
     void saveChecksTheFileFirst();
     void saveFailureLeavesFile_data();
     void saveFailureLeavesFile();
+    void saveKeepsWhoseFileItIs_data();
+    void saveKeepsWhoseFileItIs();
+    void linkOutOfTheLibraryIsNotSaved();
     void trashAndBack();
+    void homeTrashFollowsTheLayout_data();
+    void homeTrashFollowsTheLayout();
+    void trashOfAnotherVolume_data();
+    void trashOfAnotherVolume();
 };
 
 void StoreWrites::keyForRow_data() {
@@ -144,6 +159,36 @@ void StoreWrites::roundTrip_data() {
     QTest::newRow("no break: CR LF for new lines") << QByteArray("abc") << E::Windows1252 << L::CRLF;
     QTest::newRow("empty") << QByteArray() << E::Windows1252 << L::CRLF;
     QTest::newRow("a NUL byte") << QByteArray("a\0b\r\n", 5) << E::Windows1252 << L::CRLF;
+    QTest::newRow("a second mark after the mark")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n") << E::Utf8WithMark << L::CRLF;
+}
+
+// Windows-1252 bytes that happen to be valid UTF-8 would read back as another text: the encoding says so.
+void StoreWrites::windows1252ThatReadsAsUtf8_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("misread");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("É and a no-break space") << QStringLiteral("CRÉ\u00A0:\r\nfin") << true
+                                            << QStringLiteral("« CRÉ\u00A0: » serait relu « CRɠ: »");
+    QTest::newRow("Ã and ©") << QStringLiteral("x\r\nÃ©t") << true
+                             << QStringLiteral("« Ã©t » serait relu « ét »");
+    QTest::newRow("the mark's own three characters")
+        << QStringLiteral("ï»¿x") << true << QStringLiteral("« ï»¿x » serait relu « x »");
+    QTest::newRow("French text") << QStringLiteral("CRÉ : café") << false << QString();
+    QTest::newRow("ASCII") << QStringLiteral("MOVE A TO B.") << false << QString();
+}
+
+void StoreWrites::windows1252ThatReadsAsUtf8() {
+    QFETCH(QString, text);
+    QFETCH(bool, misread);
+    QFETCH(QString, said);
+    const store::EncodedText encoded = store::encodeTemplate(text, store::TextEncoding::Windows1252);
+    QVERIFY(encoded.ok());
+    QCOMPARE(encoded.readsBackAsOther, misread);
+    QCOMPARE(store::decodeTemplate(encoded.bytes).text == text, !misread);
+    QVERIFY2(store::misreadingText(text, encoded.bytes).startsWith(said),
+             qPrintable(store::misreadingText(text, encoded.bytes)));
+    QVERIFY(!store::encodeTemplate(text, store::TextEncoding::Utf8WithMark).readsBackAsOther);
 }
 
 void StoreWrites::roundTrip() {
@@ -245,6 +290,180 @@ void StoreWrites::saveFailureLeavesFile() {
              QStringList{QStringLiteral("F010-A.txt")});
 }
 
+namespace {
+constexpr uid_t kNobody = 65534;
+
+// The save as another user would make it: in a child process under that uid, its message handed back.
+store::WriteResult saveAs(uid_t user, const QString& path, const QByteArray& bytes, const QByteArray& read) {
+    if (user == ::geteuid())
+        return store::saveTemplateFile(path, bytes, read);
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {QStringLiteral("pipe"), false};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+            ::setresuid(user, user, user) != 0)
+            ::_exit(2);
+        const store::WriteResult result = store::saveTemplateFile(path, bytes, read);
+        const QByteArray said = (result.changedOnDisk ? "changed:" : "") + result.error.toUtf8();
+        [[maybe_unused]] const ssize_t n = ::write(channel[1], said.constData(), std::size_t(said.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {QStringLiteral("the child could not become uid %1").arg(user), false};
+    const bool changed = said.startsWith("changed:");
+    return {QString::fromUtf8(changed ? said.mid(8) : said), changed};
+}
+
+// An access list granting nobody read and write: user::rw- user:nobody:rw- group::r-- mask::rw- other::r--.
+QByteArray accessList() {
+    QByteArray list;
+    const auto add32 = [&list](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            list.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const auto entry = [&](quint16 tag, quint16 perm, quint32 id) {
+        list.append(char(tag & 0xFF)).append(char(tag >> 8)).append(char(perm)).append('\0');
+        add32(id);
+    };
+    add32(2);
+    entry(0x01, 6, 0xFFFFFFFF);
+    entry(0x02, 6, kNobody);
+    entry(0x04, 4, 0xFFFFFFFF);
+    entry(0x10, 6, 0xFFFFFFFF);
+    entry(0x20, 4, 0xFFFFFFFF);
+    return list;
+}
+} // namespace
+
+// A save gives the file back as it found it: the owner and group (a colleague's file stays theirs), the
+// mode, the access list and its other hard links; where that cannot be, the file is written in place, or the
+// save is refused with who can change that. The colleague is a second uid (the tests run as root).
+void StoreWrites::saveKeepsWhoseFileItIs_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileOwner");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("saver");
+    QTest::addColumn<bool>("hardLink");
+    QTest::addColumn<bool>("withAccessList");
+    QTest::addColumn<QString>("refusal"); // empty: saved
+    const int root = 0;
+    const int nobody = int(kNobody);
+    QTest::newRow("a colleague's file saved by one who may give it back")
+        << 0755 << nobody << 0644 << root << false << false << QString();
+    QTest::newRow("a colleague's shared file in a shared folder")
+        << 0777 << root << 0666 << nobody << false << false << QString();
+    QTest::newRow("a colleague's shared file in a sticky folder")
+        << 01777 << root << 0666 << nobody << false << false << QString();
+    QTest::newRow("a colleague's file the saver may not write")
+        << 0777 << root << 0644 << nobody << false << false
+        << QStringLiteral("le fichier appartient à root, qui ne vous a pas donné le droit de le modifier");
+    QTest::newRow("one's own file in a colleague's folder")
+        << 0755 << nobody << 0644 << nobody << false << false
+        << QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier, qui appartient à root");
+    QTest::newRow("a narrowed mode") << 0755 << root << 0600 << root << false << false << QString();
+    QTest::newRow("a file with a second hard link")
+        << 0755 << root << 0644 << root << true << false << QString();
+    QTest::newRow("a file with an access list") << 0755 << root << 0644 << root << false << true << QString();
+}
+
+void StoreWrites::saveKeepsWhoseFileItIs() {
+    QFETCH(int, folderMode);
+    QFETCH(int, fileOwner);
+    QFETCH(int, fileMode);
+    QFETCH(int, saver);
+    QFETCH(bool, hardLink);
+    QFETCH(bool, withAccessList);
+    QFETCH(QString, refusal);
+    if (::geteuid() != 0)
+        QSKIP("a colleague's file needs a second uid: run as root");
+    QTemporaryDir top;
+    QVERIFY(::chmod(QFile::encodeName(top.path()).constData(), 0755) == 0);
+    const QString folder = top.filePath(QStringLiteral("Batch"));
+    QVERIFY(QDir().mkdir(folder));
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/F010-A.txt"));
+    {
+        QFile file(QFile::decodeName(path));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("old") == 3);
+    }
+    const auto owner = uid_t(fileOwner);
+    QVERIFY(::chown(path.constData(), owner, owner) == 0 && ::chmod(path.constData(), mode_t(fileMode)) == 0);
+    if (hardLink)
+        QVERIFY(::link(path.constData(),
+                       QFile::encodeName(top.filePath(QStringLiteral("other"))).constData()) == 0);
+    if (withAccessList) {
+        const QByteArray list = accessList();
+        if (::setxattr(path.constData(), "system.posix_acl_access", list.constData(),
+                       std::size_t(list.size()), 0) != 0)
+            QSKIP("this file system keeps no access list");
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+    struct stat before = {};
+    QVERIFY(::stat(path.constData(), &before) == 0);
+    char listBefore[256] = {};
+    const ssize_t listSize =
+        ::getxattr(path.constData(), "system.posix_acl_access", listBefore, sizeof listBefore);
+
+    const store::WriteResult result = saveAs(uid_t(saver), QFile::decodeName(path), "new", "old");
+
+    QVERIFY(!result.changedOnDisk);
+    struct stat after = {};
+    QVERIFY(::stat(path.constData(), &after) == 0);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QFile file(QFile::decodeName(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (!refusal.isEmpty()) {
+        QCOMPARE(result.error, QStringLiteral("Impossible d'enregistrer « F010-A.txt » : ") + refusal);
+        QCOMPARE(file.readAll(), QByteArray("old"));
+    } else {
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(file.readAll(), QByteArray("new"));
+    }
+    if (hardLink) {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, nlink_t(2));
+    }
+    char listAfter[256] = {};
+    QCOMPARE(::getxattr(path.constData(), "system.posix_acl_access", listAfter, sizeof listAfter), listSize);
+    QCOMPARE(QByteArray(listAfter, int(std::max<ssize_t>(listSize, 0))),
+             QByteArray(listBefore, int(std::max<ssize_t>(listSize, 0))));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("F010-A.txt")});
+}
+
+// A template that is a link to a file outside the library is read-only: a save would write the file
+// outside, and its temporary file beside it.
+void StoreWrites::linkOutOfTheLibraryIsNotSaved() {
+    QTemporaryDir top;
+    const QString root = top.filePath(QStringLiteral("Gabarit"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/Cobol/Batch")));
+    QFile outside(top.filePath(QStringLiteral("ailleurs.txt")));
+    QVERIFY(outside.open(QIODevice::WriteOnly) && outside.write("x") == 1);
+    outside.close();
+    QFile inside(root + QStringLiteral("/Cobol/F010-Dedans.txt"));
+    QVERIFY(inside.open(QIODevice::WriteOnly) && inside.write("x") == 1);
+    inside.close();
+    const QString out = root + QStringLiteral("/Cobol/Batch/F010-Lien.txt");
+    const QString in = root + QStringLiteral("/Cobol/Batch/F020-Lien.txt");
+    QVERIFY(QFile::link(outside.fileName(), out));
+    QVERIFY(QFile::link(QStringLiteral("../F010-Dedans.txt"), in));
+    QCOMPARE(store::saveRefusal(root, out),
+             QStringLiteral("lien vers un fichier hors de la bibliothèque (%1)").arg(outside.fileName()));
+    QCOMPARE(store::saveRefusal(root, in), QString());
+    QCOMPARE(store::saveRefusal(root, inside.fileName()), QString());
+}
+
 void StoreWrites::trashAndBack() {
     QTemporaryDir home;
     QDir().mkpath(home.filePath(QStringLiteral("data")));
@@ -259,6 +478,180 @@ void StoreWrites::trashAndBack() {
     QVERIFY(QFileInfo::exists(trashed));
     QVERIFY(store::moveEntry(trashed, path).ok());
     QVERIFY(QFileInfo::exists(path));
+}
+
+namespace {
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+QStringList entriesUnder(const QString& folder) {
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(folder).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
+}
+
+// Runs `body` with the working folder set to `folder`.
+template <typename Body> void inFolder(const QString& folder, Body body) {
+    const QString was = QDir::currentPath();
+    QDir::setCurrent(folder);
+    body();
+    QDir::setCurrent(was);
+}
+} // namespace
+
+// The home trash is "$XDG_DATA_HOME/Trash", else "$HOME/.local/share/Trash", made 0700 when missing; with
+// neither, nothing is trashed and nothing is made in the working folder.
+void StoreWrites::homeTrashFollowsTheLayout_data() {
+    QTest::addColumn<QString>("dataHome"); // relative to the temporary home; "-": unset
+    QTest::addColumn<QString>("home");     // "-": unset
+    QTest::addColumn<QString>("trash");    // where the trash must be; empty: refused
+    QTest::newRow("XDG_DATA_HOME missing on disk") << "data"
+                                                   << "-"
+                                                   << "data/Trash";
+    QTest::newRow("no XDG_DATA_HOME, no ~/.local/share") << "-"
+                                                         << "."
+                                                         << ".local/share/Trash";
+    QTest::newRow("a relative XDG_DATA_HOME is ignored") << "=rel"
+                                                         << "."
+                                                         << ".local/share/Trash";
+    QTest::newRow("neither") << "-"
+                             << "-"
+                             << "";
+}
+
+void StoreWrites::homeTrashFollowsTheLayout() {
+    QFETCH(QString, dataHome);
+    QFETCH(QString, home);
+    QFETCH(QString, trash);
+    QTemporaryDir root;
+    QTemporaryDir work;
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    if (dataHome == QLatin1String("-"))
+        qunsetenv("XDG_DATA_HOME");
+    else if (dataHome.startsWith(u'='))
+        qputenv("XDG_DATA_HOME", dataHome.mid(1).toUtf8());
+    else
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(dataHome)));
+    if (home == QLatin1String("-"))
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", QFile::encodeName(root.filePath(home)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("F010-A.txt"));
+    QVERIFY(store::createTemplateFile(path, "x").ok());
+    QString trashed;
+    store::WriteResult result;
+    inFolder(work.path(), [&] { result = store::moveToTrash(path, &trashed); });
+    qputenv("XDG_DATA_HOME", savedData);
+    qputenv("HOME", savedHome);
+    QVERIFY(entriesUnder(work.path()).isEmpty()); // never a trash in the working folder
+    if (trash.isEmpty()) {
+        QVERIFY(!result.ok());
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(entriesUnder(root.path()).isEmpty());
+        return;
+    }
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const QString folder = QDir::cleanPath(root.filePath(trash));
+    QCOMPARE(trashed, folder + QStringLiteral("/files/F010-A.txt"));
+    QCOMPARE(modeOf(folder), 0700);
+    QFile info(folder + QStringLiteral("/info/F010-A.txt.trashinfo"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    QVERIFY(info.readAll().startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(path, "/") +
+                                      "\nDeletionDate="));
+    QVERIFY(store::restoreFromTrash(trashed, path).ok());
+    QCOMPARE(fileBytes(path), QByteArray("x"));
+    QVERIFY(!info.exists());
+}
+
+// On a volume other than home's, its own trash is used only when it is ours by the specification's rules;
+// another user's, a link or a folder open to others is refused with the file left where it was.
+void StoreWrites::trashOfAnotherVolume_data() {
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("trash"); // relative to the volume; empty: refused
+    const QString uid = QString::number(::getuid());
+    QTest::newRow("no trash yet: made, 0700") << ""
+                                              << ".Trash-" + uid;
+    QTest::newRow("another user's .Trash-uid") << "other"
+                                               << "";
+    QTest::newRow(".Trash-uid is a link") << "link"
+                                          << "";
+    QTest::newRow(".Trash-uid open to others") << "open"
+                                               << "";
+    QTest::newRow("sticky .Trash: our folder in it") << "sticky"
+                                                     << ".Trash/" + uid;
+    QTest::newRow(".Trash without the sticky bit is passed over") << "notSticky"
+                                                                  << ".Trash-" + uid;
+    QTest::newRow("sticky .Trash, our folder in it another user's") << "stickyOther"
+                                                                    << ".Trash-" + uid;
+}
+
+void StoreWrites::trashOfAnotherVolume() {
+    QFETCH(QString, setUp);
+    QFETCH(QString, trash);
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    QTemporaryDir mountPoint;
+    const QByteArray top = QFile::encodeName(mountPoint.path());
+    if (::mount("none", top.constData(), "tmpfs", 0, "size=4m") != 0)
+        QSKIP("another volume needs a tmpfs mounted, which this user may not do");
+    const auto unmount = qScopeGuard([&] { ::umount(top.constData()); });
+    const QString volume = mountPoint.path();
+    const QString uid = QString::number(::getuid());
+    const QString own = volume + QStringLiteral("/.Trash-") + uid;
+    const QString shared = volume + QStringLiteral("/.Trash");
+    constexpr uid_t kOther = 12345;
+    if (setUp == QLatin1String("other")) {
+        QVERIFY(::mkdir(QFile::encodeName(own).constData(), 0700) == 0);
+        QVERIFY(::chown(QFile::encodeName(own).constData(), kOther, kOther) == 0);
+    } else if (setUp == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(volume + QStringLiteral("/elsewhere")));
+        ::chmod(QFile::encodeName(volume + QStringLiteral("/elsewhere")).constData(), 0700);
+        QVERIFY(QFile::link(volume + QStringLiteral("/elsewhere"), own));
+    } else if (setUp == QLatin1String("open")) {
+        QVERIFY(::mkdir(QFile::encodeName(own).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(own).constData(), 0777) == 0);
+    } else if (setUp.startsWith(QLatin1String("sticky")) || setUp == QLatin1String("notSticky")) {
+        QVERIFY(::mkdir(QFile::encodeName(shared).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(),
+                        setUp == QLatin1String("notSticky") ? 0777 : 01777) == 0);
+        if (setUp == QLatin1String("stickyOther")) {
+            const QByteArray theirs = QFile::encodeName(shared + u'/' + uid);
+            QVERIFY(::mkdir(theirs.constData(), 0700) == 0);
+            QVERIFY(::chown(theirs.constData(), kOther, kOther) == 0);
+        }
+    }
+    const QString path = volume + QStringLiteral("/F010-A.txt");
+    QVERIFY(store::createTemplateFile(path, "x").ok());
+    QString trashed;
+    const store::WriteResult result = store::moveToTrash(path, &trashed);
+    if (trash.isEmpty()) {
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(QStringLiteral("n'est pas à vous")), qPrintable(result.error));
+        QCOMPARE(fileBytes(path), QByteArray("x"));
+        QVERIFY(!entriesUnder(volume).contains(QStringLiteral(".Trash-%1/files/F010-A.txt").arg(uid)));
+        QVERIFY(!QFileInfo::exists(volume + QStringLiteral("/elsewhere/files")));
+        return;
+    }
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(trashed, volume + u'/' + trash + QStringLiteral("/files/F010-A.txt"));
+    QCOMPARE(modeOf(volume + u'/' + trash), 0700);
+    QVERIFY(QFileInfo::exists(volume + u'/' + trash + QStringLiteral("/info/F010-A.txt.trashinfo")));
+    QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("data/Trash/files/F010-A.txt"))));
+    QVERIFY(store::restoreFromTrash(trashed, path).ok());
+    QCOMPARE(fileBytes(path), QByteArray("x"));
 }
 
 QTEST_GUILESS_MAIN(StoreWrites)

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "editor/TeamDialogs.h"
 #include "editor/TemplateEditor.h"
 #include "platform/GitLibrary.h"
+#include "store/LibrarySync.h"
 
 namespace {
 
@@ -44,6 +46,39 @@ QByteArray readFile(const QString& path) {
 
 const QString kPath = QStringLiteral("Cobol/Batch/F010-Paragraphe.txt");
 
+// Work queued on git's thread done and its results delivered.
+void settle(const platform::GitLibrary& git) {
+    QTRY_VERIFY_WITH_TIMEOUT(!git.busy(), 60000);
+}
+
+// One sync through the dialog, waited for as the user would (the event loop runs all along).
+void runDialog(editor::SyncDialog& dialog, const std::function<void()>& act) {
+    QSignalSpy finished(&dialog, &editor::SyncDialog::finished);
+    act();
+    QVERIFY(finished.wait(60000) || finished.count() > 0);
+}
+
+struct CommandRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// `quipstack sync` on a library, as a script would run it.
+CommandRun syncCommand(const QString& library) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QUIPSTACK_EXECUTABLE),
+                  {QStringLiteral("sync"), QStringLiteral("--library"), library});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 } // namespace
 
 class TestTeamDialogs : public QObject {
@@ -68,7 +103,8 @@ class TestTeamDialogs : public QObject {
             if (user == QStringLiteral("Alice")) {
                 writeFile(libraries.constLast() + u'/' + kPath, start);
                 platform::GitLibrary history(libraries.constLast());
-                if (!history.commitPaths({kPath}, QStringLiteral("Ajoute")).ok() || !history.sync().ok())
+                if (!history.commitPaths({kPath}, QStringLiteral("Ajoute")).ok() ||
+                    !store::syncLibrary(history).ok())
                     qWarning("setting up the remote failed");
             }
         }
@@ -86,9 +122,55 @@ class TestTeamDialogs : public QObject {
         else
             writeFile(alice + u'/' + kPath, aliceText);
         QVERIFY(a.commitPaths({kPath}, QStringLiteral("Modifie")).ok());
-        QVERIFY(a.sync().ok());
+        QVERIFY(store::syncLibrary(a).ok());
         writeFile(bruno + u'/' + kPath, brunoText);
         QVERIFY(b.commitPaths({kPath}, QStringLiteral("Modifie")).ok());
+    }
+
+    // One sync of `library` through the editor's dialog (each question answered by `answer`, which
+    // clicks as the user would) or through `quipstack sync`.
+    struct Synced {
+        bool ok = false;
+        QString said; // the dialog's message, or the command's standard output and error
+        int questions = 0;
+    };
+    Synced syncThrough(const QString& through, const QString& library,
+                       const std::function<void(editor::SyncDialog&)>& answer = {}) {
+        Synced synced;
+        if (through == QStringLiteral("command")) {
+            const CommandRun run = syncCommand(library);
+            synced.ok = run.status == 0;
+            synced.said = run.out + run.err;
+            if (run.status != 0 && run.status != 10)
+                synced.said += QStringLiteral("unexpected status %1").arg(run.status);
+            return synced;
+        }
+        platform::GitLibrary history(library);
+        editor::SyncDialog dialog(history);
+        runDialog(dialog, [&] { dialog.start(); });
+        while (!dialog.running() &&
+               dialog.message() == platform::gitFailureMessage(platform::GitFailure::Conflict)) {
+            ++synced.questions;
+            QSignalSpy finished(&dialog, &editor::SyncDialog::finished);
+            if (answer)
+                answer(dialog);
+            else
+                dialog.keepBothVersions();
+            if (!finished.wait(60000) && finished.isEmpty())
+                break;
+        }
+        synced.ok = dialog.message() == QStringLiteral("Bibliothèque synchronisée.");
+        synced.said = dialog.message() + u'\n' + dialog.lines().join(u'\n');
+        return synced;
+    }
+
+    QStringList batch(const QString& library) {
+        return QDir(library + QStringLiteral("/Cobol/Batch")).entryList(QDir::Files, QDir::Name);
+    }
+
+    void commitAll(const QString& library, const QString& message) {
+        platform::GitLibrary history(library);
+        QVERIFY(history.commitPaths({QStringLiteral("Cobol")}, message).ok());
     }
 
 private slots:
@@ -129,8 +211,12 @@ private slots:
         bothChange(alice, bruno, aliceText, "A\r\nBRUNO \xE9\r\n");
         platform::GitLibrary history(bruno);
         editor::SyncDialog dialog(history);
-        QCOMPARE(dialog.synchronize().failure, platform::GitFailure::Conflict);
+        runDialog(dialog, [&] { dialog.start(); });
+        QVERIFY(dialog.conflictView()->isVisibleTo(&dialog));
         QVERIFY(!readFile(bruno + u'/' + kPath).contains("<<<<<<<"));
+        // The team's side says who and when.
+        QVERIFY2(dialog.conflictView()->titles().contains(QStringLiteral("Version de l'équipe (Alice, ")),
+                 qPrintable(dialog.conflictView()->titles()));
         // Both versions side by side, the differing line marked on each side; the result starts as mine.
         if (aliceText != "<deleted>") {
             QCOMPARE(dialog.conflictView()->markedLeft(), QList<int>{1});
@@ -143,31 +229,197 @@ private slots:
             dialog.keepMine();
         else
             dialog.resultEdit()->setPlainText(QStringLiteral("A\nALICE \u20ac BRUNO \u00e9\n"));
-        dialog.acceptResult();
+        runDialog(dialog, [&] { dialog.acceptResult(); });
         QCOMPARE(dialog.message(), QStringLiteral("Bibliothèque synchronisée."));
         QCOMPARE(readFile(bruno + u'/' + kPath), expected);
         QCOMPARE(git(bruno, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QByteArray());
         platform::GitLibrary aliceHistory(alice);
-        QVERIFY(aliceHistory.sync().ok());
+        QVERIFY(store::syncLibrary(aliceHistory).ok());
         QCOMPARE(readFile(alice + u'/' + kPath), expected);
     }
 
-    void cancelLeavesTheLibrary() {
+    // A remote that hangs (an ssh that never answers, with a child of its own): the window stays usable while
+    // git waits, a real click on "Annuler" ends git, ssh and its child at once, and the library is as it was.
+    void cancelEndsGitAndItsChildren() {
         const auto [alice, bruno] = team("A\r\n");
         Q_UNUSED(alice)
-        // A remote that accepts and never answers: the cancel button ends the wait.
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString pids = root_.path() + QStringLiteral("/ssh-pids");
+        const QString fakeSsh = root_.path() + QStringLiteral("/hanging-ssh");
+        writeFile(fakeSsh, QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nsleep 600 &\necho $! >> '%1'\nwait\n")
+                               .arg(pids)
+                               .toUtf8());
+        QFile(fakeSsh).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
         git(bruno + QStringLiteral("/.."),
             {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
-             QStringLiteral("http://127.0.0.1:%1/lib.git").arg(silent.serverPort())});
+             QStringLiteral("ssh://équipe.invalid/lib.git")});
+        const QString headBefore =
+            QString::fromUtf8(git(bruno, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
+        qputenv("GIT_SSH_COMMAND", fakeSsh.toLocal8Bit());
         platform::GitLibrary history(bruno);
+        history.setTimeouts(30000, 60000);
         editor::SyncDialog dialog(history);
-        QTimer::singleShot(300, dialog.cancelButton(), &QPushButton::click);
-        const platform::SyncOutcome outcome = dialog.synchronize();
-        QCOMPARE(outcome.failure, platform::GitFailure::Canceled);
-        QCOMPARE(dialog.stepLabel()->text(), outcome.message());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy finished(&dialog, &editor::SyncDialog::finished);
+        dialog.start();
+        // git is waiting on the hanging ssh...
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(pids).count('\n'), 2, 30000);
+        QVERIFY(dialog.running());
+        QVERIFY(dialog.cancelButton()->isEnabled());
+        // ...and a real click reaches the button meanwhile.
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        QVERIFY(finished.wait(10000) || finished.count() == 1);
+        qunsetenv("GIT_SSH_COMMAND");
+        QCOMPARE(dialog.message(), platform::gitFailureMessage(platform::GitFailure::Canceled));
+        QCOMPARE(dialog.stepLabel()->text(), dialog.message());
+        // The bar stopped.
+        QCOMPARE(dialog.progressBar()->maximum(), 100);
+        const auto alive = [](const QByteArray& pid) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray fields = stat.readAll();
+            return !fields.mid(fields.lastIndexOf(')') + 2).startsWith('Z');
+        };
+        for (const QByteArray& pid : readFile(pids).trimmed().split('\n'))
+            QTRY_VERIFY2_WITH_TIMEOUT(!alive(pid), pid.constData(), 5000);
+        // As it was: the same commit and bytes, nothing changed, no lock left.
         QCOMPARE(readFile(bruno + u'/' + kPath), QByteArray("A\r\n"));
+        QVERIFY(!QFileInfo::exists(bruno + QStringLiteral("/../.git/index.lock")));
+        QCOMPARE(QString::fromUtf8(git(bruno, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")})),
+                 headBefore);
+        QCOMPARE(git(bruno, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QByteArray());
+    }
+
+    // Final states, never commit by commit; nothing lost; only the library sent; a refusal said. Each case
+    // through the dialog and through `quipstack sync`.
+    void syncCases_data() {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("through");
+        for (const char* scenario : {"my later save", "both moved it", "moved there, edited here",
+                                     "deleted there, edited here", "remote refuses", "outside the library"})
+            for (const char* through : {"dialog", "command"})
+                QTest::addRow("%s, %s", scenario, through)
+                    << QString::fromLatin1(scenario) << QString::fromLatin1(through);
+    }
+    void syncCases() {
+        QFETCH(QString, scenario);
+        QFETCH(QString, through);
+        const auto [alice, bruno] = team("A\r\n");
+        const QString aliceFile = alice + u'/' + kPath;
+        const QString brunoFile = bruno + u'/' + kPath;
+        platform::GitLibrary aliceHistory(alice);
+        const auto aliceSends = [&] {
+            commitAll(alice, QStringLiteral("Alice"));
+            QVERIFY(store::syncLibrary(aliceHistory).ok());
+        };
+        const auto remoteHead = [&] {
+            return git(bruno,
+                       {QStringLiteral("ls-remote"), QStringLiteral("origin"), QStringLiteral("main")});
+        };
+        if (scenario == QStringLiteral("my later save")) {
+            writeFile(brunoFile, "B1\r\n");
+            commitAll(bruno, QStringLiteral("Premier"));
+            writeFile(brunoFile, "B2\r\n");
+            commitAll(bruno, QStringLiteral("Second"));
+            writeFile(aliceFile, "ALICE\r\n");
+            aliceSends();
+            const Synced synced = syncThrough(through, bruno, [](editor::SyncDialog& dialog) {
+                // Mine is my latest save, beside the base and the team's, the differing lines marked.
+                QCOMPARE(dialog.resultEdit()->toPlainText(), QStringLiteral("B2\n"));
+                QCOMPARE(dialog.conflictView()->markedLeft(), QList<int>{0});
+                QCOMPARE(dialog.conflictView()->markedRight(), QList<int>{0});
+                QCOMPARE(dialog.conflictView()->markedBase(), QList<int>{0});
+                dialog.keepMine();
+                dialog.acceptResult();
+            });
+            QVERIFY2(synced.ok, qPrintable(synced.said));
+            if (through == QStringLiteral("dialog")) {
+                QCOMPARE(synced.questions, 1);
+                QCOMPARE(readFile(brunoFile), QByteArray("B2\r\n"));
+            } else {
+                // Kept twice: the team's text under the name, mine beside it.
+                QCOMPARE(readFile(brunoFile), QByteArray("ALICE\r\n"));
+                const QString beside = QStringLiteral("F011-Paragraphe (version de Bruno).txt");
+                QCOMPARE(readFile(bruno + QStringLiteral("/Cobol/Batch/") + beside), QByteArray("B2\r\n"));
+                QVERIFY2(synced.said.contains(QStringLiteral(
+                             "gardé en double : Cobol/Batch/F010-Paragraphe et Cobol/Batch/F011-Paragraphe "
+                             "(version de Bruno)")),
+                         qPrintable(synced.said));
+            }
+            QVERIFY(store::syncLibrary(aliceHistory).ok());
+            QCOMPARE(batch(alice), batch(bruno));
+            QCOMPARE(readFile(aliceFile), readFile(brunoFile));
+            // Both saves are in the team's history.
+            const QByteArray log = git(alice, {QStringLiteral("log"), QStringLiteral("--format=%an|%s")});
+            QVERIFY2(log.contains("Bruno|Second") && log.contains("Bruno|Premier"), log.constData());
+        } else if (scenario == QStringLiteral("both moved it") ||
+                   scenario == QStringLiteral("moved there, edited here")) {
+            QVERIFY(QFile::rename(aliceFile, alice + QStringLiteral("/Cobol/Batch/F020-Paragraphe.txt")));
+            aliceSends();
+            if (scenario == QStringLiteral("both moved it"))
+                QVERIFY(QFile::rename(brunoFile, bruno + QStringLiteral("/Cobol/Batch/F010-Ouverture.txt")));
+            else
+                writeFile(brunoFile, "A\r\nBRUNO\r\n");
+            commitAll(bruno, QStringLiteral("Bruno"));
+            const Synced synced = syncThrough(through, bruno);
+            QVERIFY2(synced.ok, qPrintable(synced.said));
+            QCOMPARE(synced.questions, 0);
+            // One object, in one place (the team's), never deleted nor doubled; an edit kept.
+            QCOMPARE(batch(bruno), QStringList{QStringLiteral("F020-Paragraphe.txt")});
+            QCOMPARE(readFile(bruno + QStringLiteral("/Cobol/Batch/F020-Paragraphe.txt")),
+                     scenario == QStringLiteral("both moved it") ? QByteArray("A\r\n")
+                                                                 : QByteArray("A\r\nBRUNO\r\n"));
+            QVERIFY(store::syncLibrary(aliceHistory).ok());
+            QCOMPARE(batch(alice), batch(bruno));
+        } else if (scenario == QStringLiteral("deleted there, edited here")) {
+            QVERIFY(QFile::remove(aliceFile));
+            aliceSends();
+            writeFile(brunoFile, "A\r\nBRUNO\r\n");
+            commitAll(bruno, QStringLiteral("Bruno"));
+            // The dialog's first offer is mine, accepted as is; the command keeps both, that is mine.
+            const Synced synced =
+                syncThrough(through, bruno, [](editor::SyncDialog& dialog) { dialog.acceptResult(); });
+            QVERIFY2(synced.ok, qPrintable(synced.said));
+            QCOMPARE(readFile(brunoFile), QByteArray("A\r\nBRUNO\r\n"));
+            QVERIFY(store::syncLibrary(aliceHistory).ok());
+            QCOMPARE(readFile(aliceFile), QByteArray("A\r\nBRUNO\r\n"));
+            QVERIFY(!git(alice, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")})
+                         .startsWith("Supprime"));
+        } else if (scenario == QStringLiteral("remote refuses")) {
+            const QString hook =
+                root_.path() + QStringLiteral("/remote%1.git/hooks/pre-receive").arg(clones_);
+            writeFile(hook,
+                      "#!/bin/sh\necho 'modifications refusees par la regle de l equipe' >&2\nexit 1\n");
+            QFile(hook).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
+            const QByteArray before = remoteHead();
+            writeFile(brunoFile, "A\r\nBRUNO\r\n");
+            commitAll(bruno, QStringLiteral("Bruno"));
+            const Synced synced = syncThrough(through, bruno);
+            QVERIFY(!synced.ok);
+            QVERIFY2(!synced.said.contains(QStringLiteral("synchronisée")), qPrintable(synced.said));
+            QVERIFY2(synced.said.contains(platform::gitFailureMessage(platform::GitFailure::RemoteRefused)),
+                     qPrintable(synced.said));
+            QVERIFY2(synced.said.contains(QStringLiteral("regle de l equipe")), qPrintable(synced.said));
+            QCOMPARE(remoteHead(), before);
+        } else if (scenario == QStringLiteral("outside the library")) {
+            const QByteArray before = remoteHead();
+            writeFile(bruno + QStringLiteral("/../travail-en-cours.txt"), "pas pour l'équipe\n");
+            git(bruno + QStringLiteral("/.."),
+                {QStringLiteral("add"), QStringLiteral("travail-en-cours.txt")});
+            git(bruno + QStringLiteral("/.."), {QStringLiteral("commit"), QStringLiteral("-q"),
+                                                QStringLiteral("-m"), QStringLiteral("WIP")});
+            writeFile(brunoFile, "A\r\nBRUNO\r\n");
+            commitAll(bruno, QStringLiteral("Bruno"));
+            const Synced synced = syncThrough(through, bruno);
+            QVERIFY(!synced.ok);
+            QVERIFY2(synced.said.contains(QStringLiteral("travail-en-cours.txt")), qPrintable(synced.said));
+            QVERIFY2(synced.said.contains(platform::gitFailureMessage(platform::GitFailure::OutsideLibrary)),
+                     qPrintable(synced.said));
+            QCOMPARE(remoteHead(), before);
+        }
     }
 
     void historyComparesAndRestores() {
@@ -179,12 +431,14 @@ private slots:
         writeFile(alice + u'/' + kPath, "trois\r\n");
         QVERIFY(history.commitPaths({kPath}, QStringLiteral("Modifie Cobol/Batch/Paragraphe")).ok());
         editor::HistoryDialog dialog(history, kPath, QStringLiteral("Cobol/Batch/Paragraphe"));
+        settle(history);
         QCOMPARE(dialog.versions()->count(), 3);
         QVERIFY(dialog.versions()->item(2)->text().contains(QStringLiteral("Alice  Ajoute")));
         // Newest and oldest: "un" kept, "trois" in place of nothing.
         dialog.versions()->clearSelection();
         dialog.versions()->item(0)->setSelected(true);
         dialog.versions()->item(2)->setSelected(true);
+        settle(history);
         QCOMPARE(dialog.comparison()->markedLeft(), QList<int>{0});
         QCOMPARE(dialog.comparison()->markedRight(), QList<int>{0});
         dialog.versions()->clearSelection();
@@ -192,6 +446,7 @@ private slots:
         QVERIFY(dialog.restoreButton()->isEnabled());
         QSignalSpy restored(&dialog, &editor::HistoryDialog::restored);
         dialog.restoreButton()->click();
+        settle(history);
         QCOMPARE(restored.count(), 1);
         QCOMPARE(readFile(alice + u'/' + kPath), QByteArray("un\r\ndeux\r\n"));
         QCOMPARE(dialog.versions()->count(), 4);
@@ -225,12 +480,15 @@ private slots:
                 window.action(QStringLiteral("MnHistorique")));
         QVERIFY(!sync->isEnabled());
         QCOMPARE(sync->toolTip(), platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
+        // Known without running git: the menu opens at once.
+        QVERIFY(!window.history()->git().busy());
         QVERIFY(create->isEnabled());
         git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.name"),
                            QStringLiteral("Chef")});
         git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.email"),
                            QStringLiteral("chef@example.org")});
         create->trigger();
+        settle(window.history()->git());
         git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
                            QStringLiteral("user.name")});
         git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
@@ -238,6 +496,7 @@ private slots:
         QCOMPARE(git(library, {QStringLiteral("log"), QStringLiteral("--format=%an %s")}),
                  QByteArray("Chef Crée l'historique de la bibliothèque\n"));
         QVERIFY(!create->isEnabled());
+        settle(window.history()->git());
         QCOMPARE(sync->toolTip(), platform::gitFailureMessage(platform::GitFailure::NoRemote));
 
         commands.showCheckReport();
@@ -287,11 +546,13 @@ private slots:
             {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Paragraphe.txt")}));
         window.editor()->insertAtCursor(QStringLiteral("X"));
         QVERIFY(window.save());
+        settle(window.history()->git());
         QCOMPARE(lastCommit(), QStringList({QStringLiteral("Alice|Modifie Cobol/Batch/Paragraphe"),
                                             QStringLiteral("M Gabarit/Cobol/Batch/F010-Paragraphe.txt")}));
         QCOMPARE(outside(), untouched);
 
         QVERIFY(window.newObject(QStringLiteral("Lecture")));
+        settle(window.history()->git());
         const QStringList added = lastCommit();
         QCOMPARE(added.value(0), QStringLiteral("Alice|Ajoute Cobol/Batch/Lecture"));
         QCOMPARE(added.size(), 2);
@@ -303,15 +564,18 @@ private slots:
         window.choose(
             {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Paragraphe.txt")});
         QVERIFY(window.renameChosen(QStringLiteral("Ouverture")));
+        settle(window.history()->git());
         QCOMPARE(lastCommit(), QStringList({QStringLiteral("Alice|Renomme Cobol/Batch/Paragraphe en "
                                                            "Cobol/Batch/Ouverture"),
                                             QStringLiteral("A Gabarit/Cobol/Batch/F010-Ouverture.txt"),
                                             QStringLiteral("D Gabarit/Cobol/Batch/F010-Paragraphe.txt")}));
 
         QVERIFY(window.deleteChosen());
+        settle(window.history()->git());
         QCOMPARE(lastCommit(), QStringList({QStringLiteral("Alice|Supprime Cobol/Batch/Ouverture"),
                                             QStringLiteral("D Gabarit/Cobol/Batch/F010-Ouverture.txt")}));
         window.undoStack()->undo();
+        settle(window.history()->git());
         QCOMPARE(lastCommit(), QStringList({QStringLiteral("Alice|Annule « Supprime Cobol/Batch/Ouverture »"),
                                             QStringLiteral("A Gabarit/Cobol/Batch/F010-Ouverture.txt")}));
         QCOMPARE(outside(), untouched);
@@ -333,6 +597,7 @@ private slots:
             {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Paragraphe.txt")});
         QVERIFY(window.newObject(QStringLiteral("Un")));
         QVERIFY(window.newObject(QStringLiteral("Deux")));
+        settle(window.history()->git());
         QCOMPARE(said.size(), 1);
         QVERIFY2(said[0].contains(platform::gitFailureMessage(platform::GitFailure::NoIdentity)),
                  qPrintable(said[0]));

@@ -1,12 +1,17 @@
 // Lock files on a shared folder: two holders in this process (their identities given), and real holder
 // processes (this test started again as "--hold-lock PATH") ended by SIGTERM or killed.
 #include <csignal>
+#include <grp.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "library/ObjectNames.h"
 #include "platform/TemplateLocks.h"
@@ -17,6 +22,11 @@ using platform::TemplateLocks;
 namespace {
 
 const QDateTime kNoon = QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
+
+QByteArray readLockFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
 
 // The editor's side of a holder process: takes the lock, says so, and waits to be ended.
 int holdLock(int argc, char** argv) {
@@ -92,18 +102,21 @@ private slots:
         QCOMPARE(alice.acquire(path), TemplateLocks::Acquire::HeldByOther);
     }
 
-    // Stale: the process is gone on the same host, or the lock is older than 12 hours. Another host's
-    // process cannot be asked, so only the age counts there.
+    // Stale: the process is gone on the same host, or the heartbeat is more than 5 minutes old (or as far
+    // in the future). Another host's process cannot be asked, so only the heartbeat counts there.
     void staleRules_data() {
         QTest::addColumn<QString>("holderHost");
         QTest::addColumn<bool>("holderAlive");
         QTest::addColumn<int>("ageMinutes");
         QTest::addColumn<bool>("stale");
-        QTest::newRow("same host, running") << QStringLiteral("poste-1") << true << 60 << false;
+        QTest::newRow("same host, running") << QStringLiteral("poste-1") << true << 2 << false;
         QTest::newRow("same host, process gone") << QStringLiteral("poste-1") << false << 1 << true;
-        QTest::newRow("other host, 11h59") << QStringLiteral("poste-9") << false << 11 * 60 + 59 << false;
-        QTest::newRow("other host, 12h01") << QStringLiteral("poste-9") << false << 12 * 60 + 1 << true;
-        QTest::newRow("same host, running, 13h") << QStringLiteral("poste-1") << true << 13 * 60 << true;
+        QTest::newRow("other host, heartbeat 4 min old") << QStringLiteral("poste-9") << false << 4 << false;
+        QTest::newRow("other host, heartbeat 6 min old") << QStringLiteral("poste-9") << false << 6 << true;
+        QTest::newRow("same host, running, heartbeat 6 min old (hung)")
+            << QStringLiteral("poste-1") << true << 6 << true;
+        QTest::newRow("other host, heartbeat 10 min ahead")
+            << QStringLiteral("poste-9") << false << -10 << true;
     }
     void staleRules() {
         QFETCH(QString, holderHost);
@@ -135,6 +148,153 @@ private slots:
         other.releaseAll();
         QCOMPARE(QFile::exists(TemplateLocks::lockPath(path)), !stale);
         QFile::remove(TemplateLocks::lockPath(path));
+    }
+
+    // A held lock's heartbeat keeps it live for as long as its editor runs; one whose heartbeat stopped is
+    // taken over within minutes, and its former holder is told at its next beat, never deleting the new
+    // holder's lock when it lets go.
+    void heartbeatAndTakeOver() {
+        const QString path = templatePath(QStringLiteral("0060-Battement.txt"));
+        const QString lock = TemplateLocks::lockPath(path);
+        QDateTime now = kNoon;
+        const auto clock = [&now] { return now; };
+        const auto alive = [](qint64) { return true; };
+        TemplateLocks alice({QStringLiteral("alice"), QStringLiteral("poste-1"), 100}, alive, clock);
+        TemplateLocks bruno({QStringLiteral("bruno"), QStringLiteral("poste-2"), 200}, alive, clock);
+        QSignalSpy lost(&alice, &TemplateLocks::lockLost);
+        QCOMPARE(alice.acquire(path), TemplateLocks::Acquire::Taken);
+        for (int beat = 0; beat < 10; ++beat) { // 40 minutes of editing
+            now = now.addSecs(4 * 60);
+            alice.beat();
+            QVERIFY(!bruno.state(path).stale);
+        }
+        QCOMPARE(bruno.state(path).holder->since, kNoon);
+        QVERIFY(lost.isEmpty());
+        now = now.addSecs(6 * 60); // alice's editor hangs: no beat
+        QVERIFY(bruno.state(path).stale);
+        QVERIFY(bruno.takeOver(path));
+        alice.release(path); // the former holder lets go: bruno's lock stays
+        QVERIFY(readLockFile(lock).startsWith("bruno\n"));
+        QVERIFY(bruno.state(path).mine);
+
+        // The same, told at the former holder's next beat.
+        const QString second = templatePath(QStringLiteral("0061-Battement.txt"));
+        QCOMPARE(alice.acquire(second), TemplateLocks::Acquire::Taken);
+        now = now.addSecs(6 * 60);
+        bruno.beat();
+        QVERIFY(bruno.takeOver(second));
+        alice.beat();
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(lost.first().first().toString(), second);
+        QVERIFY(!alice.state(second).mine);
+        alice.releaseAll();
+        QVERIFY(readLockFile(TemplateLocks::lockPath(second)).startsWith("bruno\n"));
+        bruno.releaseAll();
+        QVERIFY(!QFile::exists(lock));
+    }
+
+    // Entries that are no lock file still block the template, with why and who may remove them; never
+    // followed, never waited on, never taken over.
+    void entriesThatAreNoLockFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("dangling link") << "dangling"
+                                       << "est un lien symbolique ; supprimez-le";
+        QTest::newRow("link to a lock file") << "link"
+                                             << "est un lien symbolique ; supprimez-le";
+        QTest::newRow("FIFO") << "fifo"
+                              << "n'est pas un fichier ordinaire ; supprimez-le";
+        QTest::newRow("folder") << "folder"
+                                << "est un dossier ; supprimez-le";
+        QTest::newRow("over 4 KiB") << "large"
+                                    << "est trop grand pour être un verrou ; supprimez-le";
+    }
+    void entriesThatAreNoLockFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        const QString path = templatePath(QStringLiteral("0070-%1.txt").arg(kind));
+        const QString lock = TemplateLocks::lockPath(path);
+        const QByteArray name = QFile::encodeName(lock);
+        const QString real = root_.path() + QStringLiteral("/lock-") + kind;
+        if (kind == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(root_.path() + QStringLiteral("/nowhere"), lock));
+        } else if (kind == QLatin1String("link")) {
+            QFile target(real);
+            QVERIFY(target.open(QIODevice::WriteOnly));
+            target.write("alice\nposte-1\n100\n2026-12-15T12:00:00Z\n");
+            target.close();
+            QVERIFY(QFile::link(real, lock));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(lock));
+        } else {
+            QFile large(lock);
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            large.write("alice\nposte-1\n100\n2026-12-15T12:00:00Z\n" + QByteArray(5000, ' '));
+        }
+        TemplateLocks locks({QStringLiteral("bruno"), QStringLiteral("poste-1"), 200},
+                            [](qint64) { return false; });
+        QCOMPARE(locks.acquire(path), TemplateLocks::Acquire::HeldByOther);
+        const platform::LockState state = locks.state(path);
+        QVERIFY(state.holder);
+        QVERIFY2(state.problem.contains(QFileInfo(lock).fileName() + QStringLiteral(" » ") + said),
+                 qPrintable(state.problem));
+        QVERIFY(!locks.takeOver(path));
+        QVERIFY(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock));
+        locks.releaseAll();
+        QVERIFY(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock));
+        if (kind == QLatin1String("folder"))
+            QDir().rmdir(lock);
+        else
+            QFile::remove(lock);
+    }
+
+    // A stale lock of another user in a sticky folder cannot be removed by the one who sees it: it says
+    // who can. The one looking is a second uid (the tests run as root).
+    void staleLockOnlyItsOwnerCanRemove() {
+        if (::geteuid() != 0)
+            QSKIP("another user's lock needs a second uid: run as root");
+        QTemporaryDir shared;
+        QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+        const QString path = shared.path() + QStringLiteral("/0080-Partage.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        QFile lock(TemplateLocks::lockPath(path));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write("root\nposte-9\n100\n2026-12-15T08:00:00Z\n2026-12-15T08:00:00Z\n"); // root's, gone
+        lock.close();
+        int channel[2];
+        QCOMPARE(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(2);
+            TemplateLocks nobody(
+                {QStringLiteral("nobody"), QStringLiteral("poste-1"), 300}, [](qint64) { return false; },
+                [] { return kNoon; });
+            const QByteArray said =
+                (nobody.takeOver(path) ? "taken:" : "kept:") + nobody.state(path).problem.toUtf8();
+            [[maybe_unused]] const ssize_t n =
+                ::write(channel[1], said.constData(), std::size_t(said.size()));
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        QByteArray said;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, int(n));
+        ::close(channel[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QCOMPARE(QString::fromUtf8(said), QStringLiteral("kept:ce verrou semble abandonné, mais seul root "
+                                                         "peut supprimer « .~lock.0080-Partage.txt# »"));
+        QVERIFY(readLockFile(lock.fileName()).startsWith("root\n"));
     }
 
     // A lock file nobody can read still blocks the template until it is old.

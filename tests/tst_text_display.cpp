@@ -9,8 +9,12 @@
 #include <QtTest>
 #include <QVBoxLayout>
 
+#include "app/WColler.h"
+#include "support/Sandbox.h"
+#include "ui/ColumnRuler.h"
 #include "ui/MonoFont.h"
 #include "ui/TextDisplay.h"
+#include "ui/TextLook.h"
 
 // The read-only display: its lines and text, selection by pointer and keyboard, copy, tabs, the edge
 // column, zoom, focus and what a screen reader gets.
@@ -27,6 +31,11 @@ private slots:
     void keyboardMovesAndShiftSelects();
     void tabsStopEvery8ColumnsAndSelectionIsWhatIsCopied();
     void partPastTheEdgeColumnIsTintedAndGuided();
+    void marksKeepTextReadable_data();
+    void marksKeepTextReadable();
+    void pastTheEdgeIsReadableInADarkPalette();
+    void faceFollowsTheApplicationFont_data();
+    void faceFollowsTheApplicationFont();
     void selectionAndFocusRingShowOnlyWithTheFocus();
     void scrollRangeFollowsTheText();
     void otherKeysGoOnAndTabMovesTheFocus();
@@ -329,6 +338,141 @@ void TextDisplayTest::showingAgainKeepsTheView() {
     display->showText(many); // another text starts at its top-left
     QCOMPARE(display->verticalScrollBar()->value(), 0);
     QCOMPARE(display->horizontalScrollBar()->value(), 0);
+}
+
+void TextDisplayTest::marksKeepTextReadable_data() {
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light (Fusion)") << QColor(255, 255, 255) << QColor(0, 0, 0);
+    QTest::newRow("light grey base") << QColor(239, 239, 239) << QColor(30, 30, 30);
+    QTest::newRow("dark (qt6ct darker)") << QColor(53, 53, 53) << QColor(255, 255, 255);
+    QTest::newRow("dark (Breeze Dark)") << QColor(27, 30, 32) << QColor(252, 252, 252);
+    QTest::newRow("black and white") << QColor(0, 0, 0) << QColor(255, 255, 255);
+    QTest::newRow("dark blue, light grey text") << QColor(0, 43, 54) << QColor(147, 161, 161);
+    QTest::newRow("cream, brown text") << QColor(253, 246, 227) << QColor(88, 110, 117);
+    QTest::newRow("grey on grey (a poor palette)") << QColor(120, 120, 120) << QColor(200, 200, 200);
+}
+
+// Text keeps 4.5:1 on every tint laid under it, and each guide 3:1 against the base, in light and dark
+// palettes alike; where the palette leaves room, every tint shows.
+void TextDisplayTest::marksKeepTextReadable() {
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    const qreal own = ui::contrastRatio(text, base);
+    const struct {
+        ui::Mark mark;
+        const char* name;
+        bool underText;
+    } marks[] = {
+        {ui::Mark::PastEdge, "past the edge", true},  {ui::Mark::FlaggedLine, "flagged line", true},
+        {ui::Mark::Placeholder, "placeholder", true}, {ui::Mark::ColumnShade, "column shade", true},
+        {ui::Mark::EdgeGuide, "edge guide", false},   {ui::Mark::ColumnGuide, "column guide", false}};
+    for (const auto& m : marks) {
+        const QColor colour = ui::markColour(m.mark, base, text);
+        const QColor overlaid = ui::seenOver(ui::markOverlay(m.mark, base, text), base);
+        QVERIFY2(colour.alpha() == 255, m.name);
+        // The overlay painted over the base looks like the colour (within rounding).
+        QVERIFY2(std::abs(overlaid.red() - colour.red()) <= 1 &&
+                     std::abs(overlaid.green() - colour.green()) <= 1 &&
+                     std::abs(overlaid.blue() - colour.blue()) <= 1,
+                 m.name);
+        if (m.underText) {
+            const qreal ratio = ui::contrastRatio(text, colour);
+            if (own >= 4.5) {
+                QVERIFY2(ratio >= 4.5,
+                         qPrintable(QStringLiteral("%1: %2:1").arg(QLatin1String(m.name)).arg(ratio)));
+                QVERIFY2(ui::contrastRatio(text, overlaid) >= 4.45, m.name);
+            } else {
+                QCOMPARE(colour.rgb(), base.rgb()); // nothing to spare: no tint rather than less contrast
+            }
+            if (own >= 7)
+                QVERIFY2(colour.rgb() != base.rgb(), m.name);
+        } else {
+            const qreal ratio = ui::contrastRatio(colour, base);
+            QVERIFY2(ratio >= 3 || own < 3,
+                     qPrintable(QStringLiteral("%1: %2:1").arg(QLatin1String(m.name)).arg(ratio)));
+        }
+    }
+    // The ratio itself, against values worked out by hand (WCAG's relative luminance).
+    QCOMPARE(qRound(ui::contrastRatio(Qt::black, Qt::white) * 100), 2100);
+    QCOMPARE(qRound(ui::contrastRatio(QColor(255, 226, 222), Qt::white) * 100), 122);
+    QCOMPARE(qRound(ui::contrastRatio(QColor(118, 118, 118), Qt::white) * 100), 454);
+}
+
+// As a dark theme shows it: the tint past column 72 stays dark under the light text, and the strip that
+// tells about long lines too.
+void TextDisplayTest::pastTheEdgeIsReadableInADarkPalette() {
+    QPalette dark = display->palette();
+    dark.setColor(QPalette::Base, QColor(53, 53, 53));
+    dark.setColor(QPalette::Text, QColor(255, 255, 255));
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(255, 255, 255));
+    QWidget host;
+    host.setPalette(dark);
+    auto* layout = new QVBoxLayout(&host);
+    auto* view = new ui::TextDisplay;
+    layout->addWidget(view);
+    view->setTextFont(ui::monospacedFont());
+    view->setEdgeColumn(72);
+    host.resize(700, 300);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    view->showText(QString(100, ' ') + u'\r' + QString(100, ' '));
+    view->setNotice(QStringLiteral("1 ligne dépasse la colonne 72"));
+    const QImage image = view->viewport()->grab().toImage();
+    const QPoint at = view->columnPoint(0, 80) - view->viewport()->pos() + QPoint(2, view->lineHeight() / 2);
+    const QColor past = image.pixelColor(at);
+    const QColor text = view->palette().color(QPalette::Text);
+    QVERIFY2(past.rgb() != QColor(53, 53, 53).rgb(), "no tint past column 72");
+    QVERIFY2(ui::contrastRatio(text, past) >= 4.5,
+             qPrintable(QStringLiteral("text on the tint: %1:1").arg(ui::contrastRatio(text, past))));
+    auto* notice = view->findChild<QLabel*>();
+    QVERIFY(notice);
+    QVERIFY2(ui::contrastRatio(notice->palette().color(QPalette::WindowText),
+                               notice->palette().color(QPalette::Window)) >= 4.5,
+             "the notice strip");
+}
+
+void TextDisplayTest::faceFollowsTheApplicationFont_data() {
+    QTest::addColumn<int>("points"); // the application's font
+    QTest::addColumn<qreal>("face"); // the display's, at zoom 0
+    QTest::newRow("design font, 9 pt") << 9 << 7.5;
+    QTest::newRow("a smaller font keeps the design face") << 8 << 7.5;
+    QTest::newRow("12 pt") << 12 << 10.0;
+    QTest::newRow("14 pt") << 14 << 7.5 * 14 / 9;
+}
+
+// A desktop's larger font enlarges the template as it enlarges the window: 7.5 points at the design font,
+// in proportion above it; the ruler with it, 72 columns still in sight, and the user's zoom on top.
+void TextDisplayTest::faceFollowsTheApplicationFont() {
+    QFETCH(int, points);
+    QFETCH(qreal, face);
+    QCOMPARE(ui::monospacedPointSize(points), face);
+    const QFont designFont = QApplication::font();
+    QFont font = designFont;
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&designFont] { QApplication::setFont(designFont); });
+
+    Sandbox s;
+    s.makeFolders(QStringLiteral("Gabarit/Cobol/Batch"));
+    const std::unique_ptr<app::WColler> w = s.open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    ui::TextDisplay* shown = w->ChDisplay();
+    QCOMPARE(shown->columnPlacement().font.pointSizeF(), face);
+    QCOMPARE(w->tMargCobol()->font().pointSizeF(), face);
+    shown->showText(QString(80, u'X'));
+    // Column 73 begins inside the text's room (the design window at the design font, a larger one above).
+    const ui::ColumnPlacement placement = shown->columnPlacement();
+    QVERIFY2(shown->columnPoint(0, 72).x() <= placement.textRight,
+             qPrintable(QStringLiteral("column 73 at %1, the text ends at %2")
+                            .arg(shown->columnPoint(0, 72).x())
+                            .arg(placement.textRight)));
+    shown->zoomBy(2);
+    QCOMPARE(shown->columnPlacement().font.pointSizeF(), face + 2);
+    QCOMPARE(w->tMargCobol()->font().pointSizeF(), face + 2);
+    shown->zoomBy(-2);
 }
 
 void TextDisplayTest::noticeStandsUnderTheText() {

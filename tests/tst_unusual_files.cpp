@@ -11,6 +11,7 @@
 #include "app/WColler.h"
 #include "library/TemplateText.h"
 #include "platform/AppFolder.h"
+#include "platform/FileProblem.h"
 #include "platform/TextFiles.h"
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
@@ -181,9 +182,9 @@ void UnusualFiles::staleTemporaryFilesAreRemovedAtStartUp() {
     QCOMPARE(all, expected);
 }
 
-// A template swapped for a FIFO between a look at it and its opening: the read must never wait for a
-// writer that does not come. A reader in a child process, so that a read that blocks fails the test
-// instead of hanging it.
+// A template swapped for a FIFO between a look at it and its opening: the read, and the look at why it
+// failed, must never wait for a writer that does not come. A reader in a child process, so that a read
+// that blocks fails the test instead of hanging it.
 void UnusualFiles::swappedInFifoNeverBlocks() {
     QTemporaryDir library;
     const QString folder = library.path() + "/Gabarit/Cobol/Batch";
@@ -212,8 +213,13 @@ void UnusualFiles::swappedInFifoNeverBlocks() {
     if (reader == 0) {
         ::alarm(20); // a blocked read ends here, killed by the signal
         int regularReads = 0;
-        for (int i = 0; i < 20000; ++i)
-            regularReads += platform::readWholeFile(QFile::decodeName(file), 100).has_value();
+        for (int i = 0; i < 20000; ++i) {
+            const bool read = platform::readWholeFile(QFile::decodeName(file), 100).has_value();
+            regularReads += read;
+            // A failed read is asked why, as the store does, and that look never waits either.
+            if (!read)
+                platform::fileProblem(QFile::decodeName(file), 100);
+        }
         _exit(regularReads > 0 ? 0 : 3);
     }
     int status = 0;

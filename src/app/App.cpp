@@ -8,6 +8,9 @@ namespace app {
 App::App(int& argc, char** argv)
     : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Quipstack"));
+    // The Wayland app id (and X11's _GTK_APPLICATION_ID): the desktop entry's name, so that the shell
+    // shows the entry's icon and name for the window.
+    setDesktopFileName(QStringLiteral("fr.velmo.Quipstack"));
     // No application display name: Qt on X11 would append it to every window title.
 }
 

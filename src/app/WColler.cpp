@@ -33,6 +33,7 @@
 #include "platform/Memory.h"
 #include "platform/MessageBox.h"
 #include "platform/OptionKey.h"
+#include "platform/StartUp.h"
 #include "platform/TextFiles.h"
 #include "settings/Preferences.h"
 #include "settings/ShellPath.h"
@@ -77,6 +78,8 @@ WColler::WColler()
     setMenuBar(menuBar_);
     setCentralWidget(area_);
     c_ = ui::buildMainWindowControls(area_);
+    prefixOn_ = BtPrefCar()->isChecked();
+    prefix_ = ChPrefCar()->text();
     const int menuHeight = menuBar_->isNativeMenuBar() ? 0 : menuBar_->sizeHint().height();
     resize(area_->designSize() + QSize(0, menuHeight));
     wireEvents();
@@ -113,8 +116,14 @@ void WColler::wireEvents() {
         if (on)
             lineEnding_ = output::LineEnding(ending);
     });
-    connect(BtPrefCar(), &QCheckBox::toggled, this, &WColler::BtPrefCar_Action);
-    connect(ChPrefCar(), &QLineEdit::textChanged, this, &WColler::ChPrefCar_TextChange);
+    connect(BtPrefCar(), &QCheckBox::toggled, this, [this](bool on) {
+        prefixOn_ = on;
+        BtPrefCar_Action();
+    });
+    connect(ChPrefCar(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        prefix_ = text;
+        ChPrefCar_TextChange();
+    });
     connect(BtLangage(), &ui::PopupMenu::change, this, &WColler::BtLangage_Change);
     connect(BtCategorie(), &ui::PopupMenu::change, this, &WColler::BtCategorie_Change);
     connect(menuBar_->FichierMenu(), &QMenu::aboutToShow, this, &WColler::Event_EnableMenuItems);
@@ -167,11 +176,15 @@ void WColler::readWindowState() {
     if (state.zoom)
         ChDisplay()->zoomBy(*state.zoom - ChDisplay()->zoom());
     if (state.frame) {
-        // The size always comes back (the minimum still holds); the place only when a screen shows it.
+        // The size always comes back (the minimum still holds); the place only when a screen shows the
+        // title bar, and never where the display server places windows itself.
         const QRect frame = *state.frame; // the frame's top-left, the size inside the frame
         resize(frame.size().expandedTo(minimumSizeHint()));
-        const QScreen* screen = QGuiApplication::screenAt(frame.topLeft() + QPoint(40, 40));
-        if (screen)
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens.append(screen->availableGeometry());
+        if (state.placeKnown && platform::windowPlaceIsKnown() &&
+            settings::placeShowsTitleBar(frame, screens))
             move(frame.topLeft());
     }
     if (state.maximized)
@@ -186,6 +199,7 @@ void WColler::writeWindowState() const {
     state.lineEnding = lineEnding();
     state.zoom = ChDisplay()->zoom();
     state.frame = isMaximized() && normalGeometry().isValid() ? normalGeometry() : QRect(pos(), size());
+    state.placeKnown = platform::windowPlaceIsKnown();
     state.maximized = isMaximized();
     platform::writeWholeFile(path, settings::formatWindowState(state));
 }
@@ -388,7 +402,7 @@ void WColler::showColumnFaults(const QString& toPaste, qsizetype headLength) {
 }
 
 QString WColler::shapingHead() const {
-    return output::lineHead(indentLevel_, BtPrefCar()->isChecked(), ChPrefCar()->text());
+    return output::lineHead(indentLevel_, prefixOn_, prefix_);
 }
 
 void WColler::LbObjet_Change() {
@@ -428,7 +442,7 @@ void WColler::ChPrefCar_TextChange() {
 // ---- Copy
 
 void WColler::mCopier() {
-    copyToClipboard(output::isMergeCaption(BtCopier()->text()));
+    copyToClipboard(mergeMode_);
 }
 
 void WColler::copyToClipboard(bool merge) {
@@ -461,6 +475,10 @@ void WColler::LbObjet_DoubleClick() {
     } else {
         ChDisplay()->clear();
     }
+    // Before any template was read, or after a read that failed, there is nothing to paste: the clipboard
+    // keeps what the user put there.
+    if (pTEXTEACOLLER.isEmpty())
+        return;
     mCopier();
 }
 
@@ -480,11 +498,27 @@ void WColler::Event_MouseMove(int, int) {
 }
 
 void WColler::followOptionKey(bool down) {
-    const QString caption = BtCopier()->text();
-    if (down && caption.compare(output::kPlainCaption, Qt::CaseInsensitive) == 0)
-        BtCopier()->setText(output::kMergeCaption);
-    if (!down && caption.compare(output::kMergeCaption, Qt::CaseInsensitive) == 0)
-        BtCopier()->setText(output::kPlainCaption);
+    setMergeMode(down);
+}
+
+void WColler::setMergeMode(bool merge) {
+    if (merge == mergeMode_)
+        return;
+    mergeMode_ = merge;
+    BtCopier()->setText(merge ? output::kMergeCaption : output::kPlainCaption);
+}
+
+// A popup or a menu took the keyboard from this window, or gave it back: a release of Alt may have gone
+// elsewhere, so the key is read again once no popup holds the keyboard and this window is active.
+void WColler::keyboardMayHaveMoved() {
+    setMergeMode(false);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isActiveWindow() && !QApplication::activePopupWidget())
+                followOptionKey(platform::optionKeyDown());
+        },
+        Qt::QueuedConnection);
 }
 
 bool WColler::eventFilter(QObject* watched, QEvent* event) {
@@ -495,15 +529,22 @@ bool WColler::eventFilter(QObject* watched, QEvent* event) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         Event_MouseMove(at.x(), at.y());
     }
-    // Pressing or releasing Alt switches the caption at once, wherever the pointer is; a key released
-    // while another window was active is caught up with when this one becomes active again.
+    // The merge holds only while Alt is down in this window: a press here switches the caption at once,
+    // wherever the pointer is; a release anywhere (a menu opened by Alt+F has the keyboard then) ends it.
+    const bool inThisWindow = watched == windowHandle() ||
+                              (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this);
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt &&
-        (watched == windowHandle() ||
-         (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)))
-        followOptionKey(event->type() == QEvent::KeyPress);
-    if (event->type() == QEvent::WindowActivate && watched == this)
-        followOptionKey(platform::optionKeyDown());
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+        setMergeMode(event->type() == QEvent::KeyPress && inThisWindow && !QApplication::activePopupWidget());
+    // The keyboard leaves this window (another window, a popup or a menu takes it) or comes back: a release
+    // of Alt while it was away was not seen here.
+    if (watched == this && event->type() == QEvent::WindowDeactivate)
+        setMergeMode(false);
+    if (watched == this && event->type() == QEvent::WindowActivate)
+        keyboardMayHaveMoved();
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+        keyboardMayHaveMoved();
     // Ctrl+Return and Ctrl+Enter copy in the merge mode whatever the caption (many window managers take
     // Alt with the pointer for themselves). Caught before the control with the focus sees them: a push
     // button with the focus would click itself on any Return. Popups are windows of their own.

@@ -93,6 +93,8 @@ public:
 
     // The copy button's caption follows the Option (Alt) key.
     void followOptionKey(bool down);
+    // The copy mode: the merge while Alt is held in this window, shown by the caption.
+    bool mergeMode() const { return mergeMode_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,9 +121,16 @@ private:
     // much).
     static constexpr qsizetype kGiveBackAfterBytes = 4 * 1024 * 1024;
 
-    // The chosen indentation level and line ending, kept as the button groups report them.
+    void setMergeMode(bool merge);
+    void keyboardMayHaveMoved();
+
+    // The chosen indentation level and line ending, kept as the button groups report them; the prefix box
+    // and characters as their controls report them; the copy mode, shown by the copy button's caption.
     int indentLevel_ = 0;
     output::LineEnding lineEnding_ = output::LineEnding::CRLF;
+    bool prefixOn_ = false;
+    QString prefix_;
+    bool mergeMode_ = false;
 
     ui::MenuBar1* menuBar_;
     ui::LockedArea* area_;

@@ -4,7 +4,6 @@
 #include "app/App.h"
 #include "app/WColler.h"
 #include "cli/CommandLine.h"
-#include "platform/ClipboardKeeper.h"
 #include "platform/StartUp.h"
 #include "platform/TerminationSignals.h"
 
@@ -17,7 +16,7 @@ int main(int argc, char** argv) {
         return cli::refuseWithoutDisplay();
 
     platform::noteUserEnvironment();
-    platform::preferX11Display();
+    platform::chooseDisplayPlatform();
     platform::holdStartUpMessages(cli::noDisplayLine(), cli::noDisplayStatus());
     app::App application(argc, argv);
     platform::forgetExecutableFolderPlugins();

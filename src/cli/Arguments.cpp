@@ -9,6 +9,7 @@
 #include "cli/CheckCommand.h"
 #include "cli/Choices.h"
 #include "cli/NameEscape.h"
+#include "cli/SyncCommand.h"
 
 namespace cli {
 
@@ -254,6 +255,7 @@ QString helpText(const QString& defaultLibrary) {
                "       quipstack print CATEGORY/LANGUAGE/OBJECT [--indent N] [--prefix TEXT]\n"
                "                       [--eol %2] [--merge TEXT|-] [--strict] [--library DIR]\n"
                "       quipstack check [CATEGORY[/LANGUAGE]] [--library DIR] [--quiet]\n"
+               "       quipstack sync [--library DIR]\n"
                "       quipstack            (no argument) opens the window\n"
                "\n"
                "Reads the snippet library from a terminal; no display is needed.\n"
@@ -266,6 +268,7 @@ QString helpText(const QString& defaultLibrary) {
                "                            \"Copier\" puts on the clipboard, encoded as UTF-8 (the\n"
                "                            clipboard carries text, not the template's bytes)\n"
                "%5"
+               "%6"
                "\n"
                "Names match without regard to letter case; OBJECT is the title as listed or the\n"
                "template's file name. Names are written with control characters and the backslash\n"
@@ -294,9 +297,9 @@ QString helpText(const QString& defaultLibrary) {
                "3 unknown category, language or object, 4 template not readable,\n"
                "5 library folder missing, 6 standard input over 32 MiB or unreadable (--merge -),\n"
                "7 no display for the window, 8 refused by --strict (COBOL columns),\n"
-               "9 problems found (check).\n")
+               "9 problems found (check), 10 the sync could not finish (sync).\n")
         .arg(defaultLibrary, endings, QString::number(output::kIndentStep),
-             QString::number(highestIndentLevel()), checkHelpLines());
+             QString::number(highestIndentLevel()), checkHelpLines(), syncHelpLines());
 }
 
 } // namespace cli

@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/NameEscape.h"
+#include "cli/SyncCommand.h"
 #include "platform/StandardStreams.h"
 #include "platform/StartUp.h"
 #include "Version.h"
@@ -48,9 +49,11 @@ int run(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     platform::forgetExecutableFolderPlugins();
     QCoreApplication::setApplicationName(QStringLiteral("Quipstack"));
-    // "check" parses its own words (cli/CheckCommand.*).
+    // "check" and "sync" parse their own words (cli/CheckCommand.*, cli/SyncCommand.*).
     if (QCoreApplication::arguments().value(1) == QLatin1String("check"))
         return runCheck(QCoreApplication::arguments().mid(2));
+    if (QCoreApplication::arguments().value(1) == QLatin1String("sync"))
+        return runSync(QCoreApplication::arguments().mid(2));
     const Parsed parsed = parseArguments(QCoreApplication::arguments().mid(1));
     if (!parsed.error.isEmpty()) {
         platform::writeErrorLine(QStringLiteral("quipstack: ") + parsed.error +

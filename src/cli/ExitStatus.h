@@ -14,6 +14,7 @@ enum ExitStatus : int {
     kNoDisplay = 7,     // the window was asked for where there is no display
     kColumnGuard = 8,   // --strict: a COBOL line passes column 72 or an indicator left column 7
     kProblemsFound = 9, // check: the library has problems (one line each on standard output)
+    kSyncFailed = 10,   // sync: the sync could not finish (the reason on standard error)
 };
 
 } // namespace cli

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeView>
@@ -23,8 +25,8 @@
 #include <utility>
 
 #include "editor/ConflictBar.h"
-#include "editor/FileCommand.h"
 #include "editor/FindDialog.h"
+#include "editor/LibraryCommands.h"
 #include "editor/LibraryHistory.h"
 #include "editor/LockBar.h"
 #include "editor/PlaceLookup.h"
@@ -138,6 +140,7 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({300, kDesignSize.width() - 300});
     setCentralWidget(splitter_);
+    form_->setTextFormat(Qt::PlainText); // may name a path
     statusBar()->addPermanentWidget(form_);
     statusBar()->addPermanentWidget(position_);
     resize(kDesignSize);
@@ -157,18 +160,14 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
     connect(preview_, &PreviewRow::headChanged, this,
             [this](const QString& head) { editor_->setShapingWidth(int(head.size())); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                const Kind kind = LibraryTree::kindOf(current);
-                if (current.isValid() && kind == Kind::Template &&
-                    !(LibraryTree::placeOf(current) == doc_.place))
-                    openTemplate(LibraryTree::placeOf(current));
-            });
+            [this](const QModelIndex& current) { followRow(current); });
     static_cast<DropTree*>(tree_)->dropped = [this](const QModelIndex& target) { dropOn(target); };
     connect(conflict_->keepMine(), &QPushButton::clicked, this, &EditorWindow::keepMine);
     connect(conflict_->takeTheirs(), &QPushButton::clicked, this, &EditorWindow::takeTheirs);
     connect(conflict_->sideBySide(), &QPushButton::clicked, this, &EditorWindow::showSideBySide);
     connect(watcher_, &platform::PathWatcher::changed, this, &EditorWindow::lookAgain);
     connect(lockBar_->takeOver(), &QPushButton::clicked, this, &EditorWindow::takeOverLock);
+    followLocks();
     connect(history_, &LibraryHistory::failed, this,
             [this](const QString& message) { statusBar()->showMessage(message, 20000); });
     connect(undo_, &QUndoStack::cleanChanged, this, &EditorWindow::showTitle);
@@ -211,13 +210,31 @@ void EditorWindow::buildMenus() {
                        QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edition"));
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edition"));
     edit->setObjectName(QStringLiteral("EditionMenu"));
-    connect(addCommand(edit, QStringLiteral("MnAnnuler"), QStringLiteral("Annuler"), QKeySequence::Undo),
-            &QAction::triggered, this, &EditorWindow::undo);
-    connect(addCommand(edit, QStringLiteral("MnRetablir"), QStringLiteral("Rétablir"),
-                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)),
-            &QAction::triggered, this, &EditorWindow::redo);
+    // The library's changes, named: Ctrl+Z and Ctrl+Maj+Z reach them from the tree only, so that in the
+    // text they undo and redo typing (the text's own history) and never a change out of sight.
+    QAction* undoLibrary =
+        addCommand(edit, QStringLiteral("MnAnnuler"), QStringLiteral("Annuler"), QKeySequence::Undo);
+    QAction* redoLibrary = addCommand(edit, QStringLiteral("MnRetablir"), QStringLiteral("Rétablir"),
+                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    connect(undoLibrary, &QAction::triggered, this, &EditorWindow::undo);
+    connect(redoLibrary, &QAction::triggered, this, &EditorWindow::redo);
+    for (QAction* action : {undoLibrary, redoLibrary}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setEnabled(false);
+        tree_->addAction(action);
+    }
+    connect(undo_, &QUndoStack::canUndoChanged, undoLibrary, &QAction::setEnabled);
+    connect(undo_, &QUndoStack::canRedoChanged, redoLibrary, &QAction::setEnabled);
+    connect(undo_, &QUndoStack::undoTextChanged, undoLibrary, [undoLibrary](const QString& text) {
+        undoLibrary->setText(text.isEmpty() ? QStringLiteral("Annuler")
+                                            : QStringLiteral("Annuler « %1 »").arg(text));
+    });
+    connect(undo_, &QUndoStack::redoTextChanged, redoLibrary, [redoLibrary](const QString& text) {
+        redoLibrary->setText(text.isEmpty() ? QStringLiteral("Rétablir")
+                                            : QStringLiteral("Rétablir « %1 »").arg(text));
+    });
     edit->addSeparator();
     QMenu* placeholders = edit->addMenu(QStringLiteral("Insérer un repère"));
     placeholders->setObjectName(QStringLiteral("ReperesMenu"));
@@ -231,6 +248,33 @@ void EditorWindow::buildMenus() {
     connect(addCommand(edit, QStringLiteral("MnChercher"), QStringLiteral("Chercher dans la bibliothèque…"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)),
             &QAction::triggered, this, &EditorWindow::showFind);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Affichage"));
+    view->setObjectName(QStringLiteral("AffichageMenu"));
+    connect(
+        addCommand(view, QStringLiteral("MnActualiser"), QStringLiteral("Actualiser"), QKeySequence::Refresh),
+        &QAction::triggered, this, &EditorWindow::lookAgain);
+    view->addSeparator();
+    connect(addCommand(view, QStringLiteral("MnAgrandir"), QStringLiteral("Agrandir le texte"), {}),
+            &QAction::triggered, this, [this] { zoomBy(1); });
+    connect(addCommand(view, QStringLiteral("MnReduire"), QStringLiteral("Réduire le texte"), {}),
+            &QAction::triggered, this, [this] { zoomBy(-1); });
+    connect(addCommand(view, QStringLiteral("MnTailleNormale"), QStringLiteral("Taille normale"),
+                       QKeySequence(Qt::CTRL | Qt::Key_0)),
+            &QAction::triggered, this, [this] { zoomBy(0); });
+    action(QStringLiteral("MnAgrandir"))
+        ->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    action(QStringLiteral("MnReduire"))->setShortcuts(QKeySequence::ZoomOut);
+    view->addSeparator();
+    connect(addCommand(view, QStringLiteral("MnPanneauSuivant"), QStringLiteral("Panneau suivant"), {}),
+            &QAction::triggered, this, [this] { focusPart(1); });
+    connect(addCommand(view, QStringLiteral("MnPanneauPrecedent"), QStringLiteral("Panneau précédent"), {}),
+            &QAction::triggered, this, [this] { focusPart(-1); });
+    action(QStringLiteral("MnPanneauSuivant"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::Key_F6)});
+    action(QStringLiteral("MnPanneauPrecedent"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                        QKeySequence(Qt::CTRL | Qt::Key_Backtab), QKeySequence(Qt::SHIFT | Qt::Key_F6)});
 
     QMenu* libraryMenu = menuBar()->addMenu(QStringLiteral("&Bibliothèque"));
     libraryMenu->setObjectName(QStringLiteral("BibliothequeMenu"));
@@ -251,17 +295,56 @@ void EditorWindow::buildMenus() {
     command("MnMonter", QStringLiteral("Monter"), QKeySequence(Qt::ALT | Qt::Key_Up));
     command("MnDescendre", QStringLiteral("Descendre"), QKeySequence(Qt::ALT | Qt::Key_Down));
     command("MnDeplacer", QStringLiteral("Déplacer vers un autre langage…"), {});
-    // Delete in the text deletes text: the tree's command answers only there.
-    action(QStringLiteral("MnSupprimer"))->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    tree_->addAction(action(QStringLiteral("MnSupprimer")));
+    // Delete in the text deletes text, Alt+Up in the text is no reordering: the tree's commands answer
+    // only there.
+    for (const QString& name :
+         {QStringLiteral("MnSupprimer"), QStringLiteral("MnMonter"), QStringLiteral("MnDescendre")}) {
+        action(name)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        tree_->addAction(action(name));
+    }
+}
+
+void EditorWindow::zoomBy(int steps) {
+    // The text and its copy preview grow together, as the window's display does.
+    if (steps == 0) {
+        editor_->resetZoom();
+        preview_->display()->resetZoom();
+    } else {
+        editor_->zoomBy(steps);
+        preview_->display()->zoomBy(steps);
+    }
+}
+
+void EditorWindow::focusPart(int step) {
+    // The window's parts in order, each by the widget that takes the focus on entering it: the tree, the
+    // text, the copy preview's controls, the conflict bar and the lock bar when they show.
+    struct Part {
+        QWidget* area;
+        QWidget* entry;
+    };
+    QList<Part> parts{{tree_, tree_}, {editor_, editor_}};
+    if (preview_->isVisible())
+        parts.append({preview_, preview_->indentation()});
+    if (conflict_->isVisible())
+        parts.append({conflict_, conflict_->keepMine()});
+    if (lockBar_->isVisible() && lockBar_->takeOver()->isVisible())
+        parts.append({lockBar_, lockBar_->takeOver()});
+    const QWidget* now = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (now && (parts[i].area == now || parts[i].area->isAncestorOf(now)))
+            at = i;
+    const qsizetype count = parts.size();
+    const qsizetype next = at < 0 ? (step > 0 ? 0 : count - 1) : ((at + step) % count + count) % count;
+    parts[next].entry->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 FindDialog* EditorWindow::showFind() {
     auto* dialog = new FindDialog(library_.get(), model_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &FindDialog::chosen, this, [this](const LibraryTree::Place& place, int line) {
+    connect(dialog, &FindDialog::chosen, this, [this](const LibraryTree::Place& place, int line, int column) {
         if (openTemplate(place)) {
-            editor_->goToLine(line);
+            editor_->goTo(line, column);
             editor_->setFocus();
         }
     });
@@ -331,28 +414,82 @@ QAction* EditorWindow::action(const QString& name) const {
 // ---- The tree
 
 void EditorWindow::refill(const LibraryTree::Place& keep) {
-    const QSignalBlocker quiet(tree_->selectionModel());
-    model_->fill(*library_);
-    const QModelIndex at = model_->indexOf(keep);
-    if (at.isValid()) {
-        tree_->expand(at.parent());
-        tree_->expand(at.parent().parent());
-        tree_->expand(at);
-        tree_->setCurrentIndex(at);
-        tree_->scrollTo(at);
+    QModelIndex at;
+    {
+        const QSignalBlocker quiet(tree_->selectionModel());
+        // The user's open categories and languages and the scroll position outlive the filling.
+        QList<LibraryTree::Place> open;
+        for (int c = 0; c < model_->rowCount(); ++c) {
+            const QModelIndex category = model_->index(c, 0);
+            if (!tree_->isExpanded(category))
+                continue;
+            open.append(LibraryTree::placeOf(category));
+            for (int l = 0; l < model_->rowCount(category); ++l)
+                if (tree_->isExpanded(model_->index(l, 0, category)))
+                    open.append(LibraryTree::placeOf(model_->index(l, 0, category)));
+        }
+        const int scrolled = tree_->verticalScrollBar()->value();
+        const bool sameRow = keep == LibraryTree::placeOf(tree_->currentIndex());
+        model_->fill(*library_);
+        for (const LibraryTree::Place& place : std::as_const(open)) {
+            const QModelIndex again = model_->indexOf(place);
+            if (again.isValid() && LibraryTree::placeOf(again) == place)
+                tree_->expand(again);
+        }
+        tree_->doItemsLayout(); // the scroll range of the new rows, before the value is set back
+        tree_->verticalScrollBar()->setValue(scrolled);
+        at = model_->indexOf(keep);
+        if (at.isValid()) {
+            for (QModelIndex above = at.parent(); above.isValid(); above = above.parent())
+                tree_->expand(above);
+            tree_->setCurrentIndex(at);
+            if (!sameRow) // a row chosen by a change comes into sight; a notice leaves the view alone
+                tree_->scrollTo(at);
+        }
     }
     rewatch();
+    // The row chosen by a change (a copy, a new separator, an undo) is what is open from now on.
+    followRow(at);
+}
+
+bool EditorWindow::followRow(const QModelIndex& row) {
+    const bool isTemplate = row.isValid() && LibraryTree::kindOf(row) == Kind::Template;
+    if (isTemplate)
+        return openTemplate(LibraryTree::placeOf(row));
+    if (!doc_.open)
+        return true;
+    // Edits of a template whose file went away meanwhile stay on screen: a save makes it again.
+    if (editor_->isModified() && !QFileInfo::exists(doc_.path))
+        return false;
+    if (!askToSaveFirst()) {
+        showOpenInTree();
+        return false;
+    }
+    closeTemplate();
+    return true;
+}
+
+void EditorWindow::showOpenInTree() {
+    if (!doc_.open)
+        return;
+    const QModelIndex at = model_->indexOf(doc_.place);
+    if (!at.isValid() || tree_->currentIndex() == at)
+        return;
+    const QSignalBlocker quiet(tree_->selectionModel());
+    for (QModelIndex above = at.parent(); above.isValid(); above = above.parent())
+        tree_->expand(above);
+    tree_->setCurrentIndex(at);
+    tree_->scrollTo(at);
 }
 
 void EditorWindow::rewatch() {
-    // The library, its categories, the languages in sight and the open template.
+    // The library, every category and language, folded or not (the tree lists them all), and the open
+    // template.
     QStringList paths{library_->root()};
     for (int c = 0; c < model_->rowCount(); ++c) {
         const QModelIndex category = model_->index(c, 0);
         const QString categoryPath = library_->categoryPath(LibraryTree::nameOf(category));
         paths.append(categoryPath);
-        if (!tree_->isExpanded(category))
-            continue;
         for (int l = 0; l < model_->rowCount(category); ++l)
             paths.append(QDir(categoryPath).filePath(LibraryTree::nameOf(model_->index(l, 0, category))));
     }
@@ -378,18 +515,6 @@ QString EditorWindow::pathOf(const LibraryTree::Place& place) const {
     return place.fileName.isEmpty() ? language : QDir(language).filePath(place.fileName);
 }
 
-QStringList EditorWindow::namesIn(const QModelIndex& parent, bool listedOnly) const {
-    QStringList names;
-    for (int row = 0; row < model_->rowCount(parent); ++row) {
-        const QModelIndex child = model_->index(row, 0, parent);
-        const Kind kind = LibraryTree::kindOf(child);
-        // The rows that keep the library's keys: a refused row is left as it is named.
-        if (!listedOnly || kind == Kind::Template || kind == Kind::Separator)
-            names.append(LibraryTree::nameOf(child));
-    }
-    return names;
-}
-
 // ---- The open template
 
 bool EditorWindow::openPlace(const Place& place) {
@@ -410,16 +535,21 @@ bool EditorWindow::askToSaveFirst() {
 }
 
 bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
-    if (doc_.open && place == doc_.place)
+    if (doc_.open && place == doc_.place) {
+        showOpenInTree();
         return true;
+    }
     if (!askToSaveFirst()) {
-        refill(doc_.place);
+        showOpenInTree();
         return false;
     }
     const QString path = pathOf(place);
+    // What a killed save left beside its templates (up to a template's size each) goes.
+    platform::removeStaleTemporaryFiles(QFileInfo(path).path());
     const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
     if (!bytes) {
         say(QStringLiteral("« %1 » ne peut pas être lu.").arg(place.fileName));
+        showOpenInTree();
         return false;
     }
     releaseLock();
@@ -433,23 +563,27 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
     // marked file whose rest is no valid UTF-8 would not (its bad bytes read as U+FFFD).
     doc_.rewritable = doc_.source.encoding != store::TextEncoding::Utf8WithMark ||
                       QByteArrayView(*bytes).sliced(3).isValidUtf8();
+    doc_.refusal = store::saveRefusal(library_->root(), path);
+    doc_.rewritable = doc_.rewritable && doc_.refusal.isEmpty();
     editor_->setContent(doc_.source.text.toUtf8(), endingOf(doc_.source.newLine));
     editor_->setEditable(doc_.rewritable);
     lockOpenTemplate();
     setCobol(library::wantsCobolRuler(place.category));
-    form_->setText(store::encodingName(doc_.source.encoding) + QStringLiteral(" · ") +
-                   (doc_.source.mixedBreaks ? QStringLiteral("fins de ligne mêlées")
-                                            : store::lineBreakName(doc_.source.newLine)) +
-                   (doc_.rewritable ? QString() : QStringLiteral(" · lecture seule (octets non valides)")));
-    const QModelIndex at = model_->indexOf(place);
-    if (at.isValid() && tree_->currentIndex() != at) {
-        const QSignalBlocker quiet(tree_->selectionModel());
-        tree_->setCurrentIndex(at);
-    }
+    showForm();
+    showOpenInTree();
     rememberPlace(library_->root(), Place{place.category, place.language, place.fileName});
     showTitle();
     rewatch();
     return true;
+}
+
+void EditorWindow::showForm() {
+    form_->setText(store::encodingName(doc_.source.encoding) + QStringLiteral(" · ") +
+                   (doc_.source.mixedBreaks ? QStringLiteral("fins de ligne mêlées")
+                                            : store::lineBreakName(doc_.source.newLine)) +
+                   (!doc_.refusal.isEmpty() ? QStringLiteral(" · lecture seule : ") + doc_.refusal
+                    : doc_.rewritable       ? QString()
+                                            : QStringLiteral(" · lecture seule (octets non valides)")));
 }
 
 void EditorWindow::closeTemplate() {
@@ -478,7 +612,37 @@ void EditorWindow::lockOpenTemplate() {
         return lockOpenTemplate(); // released between the two looks
     doc_.locked = false;
     editor_->setEditable(false);
-    lockBar_->showHeld(doc_.place.fileName, platform::TemplateLocks::heldMessage(*state.holder), state.stale);
+    showLockState(state);
+}
+
+void EditorWindow::showLockState(const platform::LockState& state) {
+    if (!state.problem.isEmpty())
+        lockBar_->showBlocked(doc_.place.fileName, state.problem);
+    else if (state.holder)
+        lockBar_->showHeld(doc_.place.fileName, platform::TemplateLocks::heldMessage(*state.holder),
+                           state.stale);
+}
+
+void EditorWindow::followLocks() {
+    // Another editor took this one's lock (it seemed gone): said at once; the text stays, never written
+    // over theirs (a save goes through the conflict bar).
+    connect(locks_, &platform::TemplateLocks::lockLost, this, [this](const QString& path) {
+        if (!doc_.open || path != doc_.path || !doc_.locked)
+            return;
+        doc_.locked = false;
+        const platform::LockState state = locks_->state(doc_.path);
+        lockBar_->showLost(doc_.place.fileName, state.holder
+                                                    ? platform::TemplateLocks::heldMessage(*state.holder)
+                                                    : QStringLiteral("libre"));
+    });
+    // A lock that goes stale while its template is shown: its bar offers the take-over without a reselection.
+    connect(locks_, &platform::TemplateLocks::heartbeat, this, [this] {
+        if (!doc_.open || doc_.locked || history_->tracked() || editor_->isModified())
+            return;
+        const platform::LockState state = locks_->state(doc_.path);
+        if (state.holder && !state.mine)
+            showLockState(state);
+    });
 }
 
 void EditorWindow::useLocks(platform::TemplateLocks* locks) {
@@ -486,6 +650,7 @@ void EditorWindow::useLocks(platform::TemplateLocks* locks) {
     delete locks_;
     locks_ = locks;
     locks_->setParent(this);
+    followLocks();
     lockOpenTemplate();
 }
 
@@ -526,10 +691,13 @@ void EditorWindow::say(const QString& text) {
 }
 
 bool EditorWindow::save() {
-    if (!doc_.open || !doc_.rewritable || !doc_.locked)
+    if (!doc_.open || !doc_.rewritable || !editor_->isModified())
         return true;
-    if (!editor_->isModified())
-        return true;
+    if (!doc_.locked) {
+        // Edits made before the lock was taken by another: theirs is on disk, mine is compared, not forced.
+        conflict_->showFor(doc_.place.fileName, true);
+        return false;
+    }
     const QString text = editor_->text();
     store::TextEncoding encoding = doc_.source.encoding;
     store::EncodedText encoded = store::encodeTemplate(text, encoding);
@@ -550,6 +718,23 @@ bool EditorWindow::save() {
         if (!encoded.ok())
             return false;
     }
+    if (encoded.readsBackAsOther) {
+        const int answer = platform::askChoice(
+            this,
+            QStringLiteral("En Windows-1252, les octets de « %1 » se liraient comme de l'UTF-8 : %2. "
+                           "Enregistrer en UTF-8 avec BOM (relu tel quel par toutes les copies de la "
+                           "fenêtre) ?")
+                .arg(doc_.place.fileName, store::misreadingText(text, encoded.bytes)),
+            {QStringLiteral("Enregistrer en UTF-8 avec BOM"), QStringLiteral("Revenir au texte")}, 1);
+        if (answer != 0) {
+            editor_->setFocus();
+            return false;
+        }
+        encoding = store::TextEncoding::Utf8WithMark;
+        encoded = store::encodeTemplate(text, encoding);
+        if (!encoded.ok())
+            return false;
+    }
     if (encoded.bytes == doc_.readBytes) {
         // Edits that came back to the file's own text: nothing to write.
         editor_->markSaved();
@@ -559,6 +744,7 @@ bool EditorWindow::save() {
     if (!writeAndRecord(encoded.bytes, false))
         return false;
     doc_.source.encoding = encoding;
+    showForm();
     return true;
 }
 
@@ -579,39 +765,12 @@ bool EditorWindow::writeAndRecord(const QByteArray& bytes, bool force) {
     editor_->markSaved();
     conflict_->hide();
     showTitle();
-    const QString message = QStringLiteral("Modifie %1").arg(nameInHistory(doc_.place));
-    history_->record({path}, message);
-    // A save is undone by writing the former bytes back, only while the file still holds the saved ones.
-    const LibraryTree::Place place = doc_.place;
-    const auto reopen = [this, place](bool) {
-        if (doc_.open && doc_.place == place) {
-            const Document was = doc_;
-            doc_ = Document();
-            openTemplate(place);
-            if (!doc_.open)
-                doc_ = was;
-        }
-    };
-    undo_->push(new FileCommand(
-        QStringLiteral("Enregistrer %1").arg(place.fileName),
-        [path, before, bytes] { return store::saveTemplateFile(path, bytes, before).error; },
-        [path, before, bytes] {
-            const store::WriteResult back = store::saveTemplateFile(path, before, bytes);
-            return back.changedOnDisk
-                       ? QStringLiteral("« %1 » a changé depuis : l'enregistrement n'est pas annulé.")
-                             .arg(QFileInfo(path).fileName())
-                       : back.error;
-        },
-        [this, reopen, path, message](bool undone) {
-            history_->record({path}, undone ? QStringLiteral("Annule « %1 »").arg(message) : message);
-            reopen(undone);
-        },
-        [this](const QString& error) { say(error); }, true));
+    undo_->push(new SaveCommand(doc_.place, path, before, bytes, *this));
     return true;
 }
 
 void EditorWindow::lookAgain() {
-    const LibraryTree::Place keep = tree_->currentIndex().isValid() ? chosen() : doc_.place;
+    const LibraryTree::Place keep = doc_.open ? doc_.place : chosen();
     refill(keep);
     if (!doc_.open)
         return;
@@ -640,9 +799,22 @@ void EditorWindow::lookAgain() {
 }
 
 void EditorWindow::keepMine() {
-    // The user has seen theirs: mine replaces it, deliberately.
+    // The user has seen theirs: mine replaces it, deliberately; never while another editor holds it.
     if (!doc_.open)
         return;
+    if (!doc_.locked && !history_->tracked()) {
+        const platform::LockState state = locks_->state(doc_.path);
+        if (state.holder && !state.mine) {
+            say(QStringLiteral("« %1 » est %2 : votre version n'est pas écrite par-dessus la sienne. "
+                               "« Comparer côte à côte » la garde sous vos yeux.")
+                    .arg(doc_.place.fileName, platform::TemplateLocks::heldMessage(*state.holder)));
+            return;
+        }
+        if (locks_->acquire(doc_.path) != platform::TemplateLocks::Acquire::Taken)
+            return;
+        doc_.locked = true;
+        lockBar_->hide();
+    }
     const store::EncodedText encoded = store::encodeTemplate(editor_->text(), doc_.source.encoding);
     if (!encoded.ok()) {
         save();
@@ -657,9 +829,28 @@ void EditorWindow::keepMine() {
 void EditorWindow::takeTheirs() {
     if (!doc_.open)
         return;
-    const LibraryTree::Place place = doc_.place;
-    doc_ = Document();
-    openTemplate(place);
+    const std::optional<QByteArray> theirs = platform::readWholeFile(doc_.path, library::kTemplateSizeLimit);
+    const store::TemplateSource source = theirs ? store::decodeTemplate(*theirs) : store::TemplateSource();
+    const bool rewritable = theirs && (source.encoding != store::TextEncoding::Utf8WithMark ||
+                                       QByteArrayView(*theirs).sliced(3).isValidUtf8());
+    if (!rewritable || !editor_->isModified()) {
+        const LibraryTree::Place place = doc_.place;
+        doc_ = Document();
+        openTemplate(place);
+        return;
+    }
+    // Their text replaces mine as one edit of the text: Ctrl+Z gives mine back, nothing is lost unasked.
+    doc_.readBytes = *theirs;
+    doc_.source = source;
+    editor_->replaceContent(doc_.source.text.toUtf8(), endingOf(doc_.source.newLine));
+    editor_->markSaved();
+    conflict_->hide();
+    showForm();
+    showTitle();
+    statusBar()->showMessage(
+        QStringLiteral("Le texte du disque remplace le vôtre ; Ctrl+Z rend le vôtre (non enregistré)."),
+        20000);
+    editor_->setFocus(); // where Ctrl+Z takes the text back
 }
 
 void EditorWindow::showSideBySide() {
@@ -685,8 +876,9 @@ void EditorWindow::showSideBySide() {
     rightColumn->addWidget(new QLabel(QStringLiteral("Sur le disque"), right));
     rightColumn->addWidget(theirs);
     auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* keep = buttons->addButton(QStringLiteral("Garder ma version"), QDialogButtonBox::AcceptRole);
-    QPushButton* take = buttons->addButton(QStringLiteral("Prendre la leur"), QDialogButtonBox::AcceptRole);
+    QPushButton* keep =
+        buttons->addButton(QStringLiteral("&Garder ma version"), QDialogButtonBox::AcceptRole);
+    QPushButton* take = buttons->addButton(QStringLiteral("&Prendre la leur"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Fermer"), QDialogButtonBox::RejectRole);
     connect(keep, &QPushButton::clicked, this, &EditorWindow::keepMine);
     connect(take, &QPushButton::clicked, this, &EditorWindow::takeTheirs);
@@ -709,31 +901,77 @@ void EditorWindow::setCobol(bool cobol) {
     }
 }
 
-// ---- Tree operations
+// ---- Tree operations: the store plans them from the folders on disk; the window asks and shows
 
-bool EditorWindow::change(const QString& text, const Recorded& recorded, const std::function<QString()>& redo,
-                          const std::function<QString()>& undo, const LibraryTree::Place& done,
-                          const LibraryTree::Place& undone) {
-    QString error = redo();
-    if (!error.isEmpty()) {
-        say(error);
-        refill(chosen());
+store::LibraryPlans EditorWindow::plans() const {
+    return store::LibraryPlans(*library_, [this](const QString& path) { return heldByOther(path); });
+}
+
+QString EditorWindow::heldByOther(const QString& templatePath) const {
+    // A library in git is edited in each user's own clone: nobody else's editor works in this folder.
+    if (history_->tracked())
+        return {};
+    const platform::LockState state = locks_->state(templatePath);
+    if (!state.holder || state.mine || state.stale)
+        return {};
+    const QString who =
+        state.holder->user.isEmpty() ? QStringLiteral("un autre utilisateur") : state.holder->user;
+    return state.holder->host.isEmpty() ? who : QStringLiteral("%1 (%2)").arg(who, state.holder->host);
+}
+
+bool EditorWindow::run(const store::Plan& plan) {
+    if (!plan.ok()) {
+        say(plan.refusal);
         return false;
     }
-    history_->record(recorded.paths, recorded.message);
-    refill(done);
+    if (plan.steps.isEmpty())
+        return true;
+    // Pushed, it is carried out; one that failed said so and left the stack at once.
+    const int failuresBefore = failures_;
+    undo_->push(new PlanCommand(plan, *this));
+    return failures_ == failuresBefore;
+}
+
+store::FileOperations& EditorWindow::files() {
+    return files_ ? *files_ : store::diskOperations();
+}
+
+LibraryHistory& EditorWindow::libraryHistory() {
+    return *history_;
+}
+
+void EditorWindow::failed(const QString& error) {
+    ++failures_;
+    say(error);
+}
+
+void EditorWindow::planCarriedOut(const QList<store::FileStep>& steps, const store::EntryPlace& place) {
+    for (const store::FileStep& step : steps)
+        if (step.kind == store::FileStep::Kind::Rename)
+            followRename(step.path, step.target);
+    refill(place);
     closeIfVanished();
-    // Undone and done again, the change is a commit each time: the history is never rewritten.
-    undo_->push(new FileCommand(
-        text, redo, undo,
-        [this, done, undone, recorded](bool undoneNow) {
-            history_->record(recorded.paths, undoneNow ? QStringLiteral("Annule « %1 »").arg(recorded.message)
-                                                       : recorded.message);
-            refill(undoneNow ? undone : done);
-            closeIfVanished();
-        },
-        [this](const QString& failure) { say(failure); }, true));
-    return true;
+    showChanged(place);
+}
+
+void EditorWindow::templateRewritten(const store::EntryPlace& place) {
+    if (doc_.open && doc_.place == place) {
+        // Read again with the bytes the undo or redo wrote; the row stays chosen.
+        const Document was = doc_;
+        doc_ = Document();
+        openTemplate(place);
+        if (!doc_.open)
+            doc_ = was;
+    }
+    refill(place);
+    showChanged(place);
+}
+
+void EditorWindow::showChanged(const store::EntryPlace& place) {
+    // What an undone or redone change touched is chosen and shown: a template opens.
+    const QModelIndex at = model_->indexOf(place);
+    if (at.isValid() && LibraryTree::kindOf(at) == Kind::Template && LibraryTree::placeOf(at) == place)
+        openTemplate(place);
 }
 
 void EditorWindow::closeIfVanished() {
@@ -742,188 +980,23 @@ void EditorWindow::closeIfVanished() {
         closeTemplate();
 }
 
-QString EditorWindow::nameInHistory(const LibraryTree::Place& place) const {
-    QStringList parts{place.category};
-    if (!place.language.isEmpty())
-        parts.append(place.language);
-    if (!place.fileName.isEmpty())
-        parts.append(library::isSeparatorRowName(place.fileName) ? place.fileName
-                                                                 : library::objectTitle(place.fileName));
-    return parts.join(u'/');
-}
-
-namespace {
-// Renames in order; on a failure the ones done are taken back. An error sentence, or empty.
-QString renameAll(const QString& folder, const QList<QPair<QString, QString>>& renames) {
-    for (int i = 0; i < renames.size(); ++i) {
-        const store::WriteResult result = store::moveEntry(QDir(folder).filePath(renames[i].first),
-                                                           QDir(folder).filePath(renames[i].second));
-        if (!result.ok()) {
-            for (int j = i - 1; j >= 0; --j)
-                store::moveEntry(QDir(folder).filePath(renames[j].second),
-                                 QDir(folder).filePath(renames[j].first));
-            return result.error;
-        }
-    }
-    return {};
-}
-
-// Both names of every rename, as paths: what a renumbering touches.
-QStringList pathsOf(const QString& folder, const QList<QPair<QString, QString>>& renames) {
-    QStringList paths;
-    for (const auto& rename : renames)
-        paths << QDir(folder).filePath(rename.first) << QDir(folder).filePath(rename.second);
-    return paths;
-}
-
-QList<QPair<QString, QString>> reversed(const QList<QPair<QString, QString>>& renames) {
-    QList<QPair<QString, QString>> back;
-    for (auto it = renames.crbegin(); it != renames.crend(); ++it)
-        back.append({it->second, it->first});
-    return back;
-}
-
-// Where a trashed entry went and its ".trashinfo" beside it, so that a restore leaves no stale record.
-QString restoreFromTrash(const QString& trashed, const QString& path) {
-    const store::WriteResult result = store::moveEntry(trashed, path);
-    if (!result.ok())
-        return result.error;
-    const QFileInfo where(trashed);
-    QFile::remove(
-        where.dir().filePath(QStringLiteral("../info/") + where.fileName() + QStringLiteral(".trashinfo")));
-    return {};
-}
-} // namespace
-
 bool EditorWindow::newCategory(const QString& name) {
-    const QString refusal = store::folderNameRefusal(name, namesIn({}, false));
-    if (!refusal.isEmpty()) {
-        say(refusal);
-        return false;
-    }
-    const QString path = library_->categoryPath(name);
-    return change(
-        QStringLiteral("Nouvelle catégorie %1").arg(name), {QStringLiteral("Ajoute %1").arg(name), {path}},
-        [path] { return store::createFolder(path).error; },
-        [path] {
-            return QDir().rmdir(path) ? QString()
-                                      : QStringLiteral("La catégorie « %1 » n'est plus vide : elle reste.")
-                                            .arg(QFileInfo(path).fileName());
-        },
-        {name, {}, {}}, chosen());
+    return run(plans().newCategory(name));
 }
 
 bool EditorWindow::newLanguage(const QString& name) {
-    const LibraryTree::Place at = chosen();
-    if (at.category.isEmpty()) {
-        say(QStringLiteral("Choisissez d'abord une catégorie."));
-        return false;
-    }
-    const QString refusal =
-        store::folderNameRefusal(name, namesIn(model_->indexOf({at.category, {}, {}}), false));
-    if (!refusal.isEmpty()) {
-        say(refusal);
-        return false;
-    }
-    const QString path = library_->languagePath(at.category, name);
-    return change(
-        QStringLiteral("Nouveau langage %1").arg(name),
-        {QStringLiteral("Ajoute %1").arg(nameInHistory({at.category, name, {}})), {path}},
-        [path] { return store::createFolder(path).error; },
-        [path] {
-            return QDir().rmdir(path) ? QString()
-                                      : QStringLiteral("Le langage « %1 » n'est plus vide : il reste.")
-                                            .arg(QFileInfo(path).fileName());
-        },
-        {at.category, name, {}}, at);
+    return run(plans().newLanguage(chosen().category, name));
 }
-
-namespace {
-// The row a new entry takes: after the chosen object, or last in the chosen language.
-int rowAfter(const QModelIndex& chosen, const QModelIndex& language, const QStringList& listed) {
-    if (chosen.parent() == language && chosen.isValid())
-        return int(listed.indexOf(LibraryTree::nameOf(chosen))) + 1;
-    return int(listed.size());
-}
-} // namespace
 
 bool EditorWindow::newObject(const QString& title) {
-    const LibraryTree::Place at = chosen();
-    if (at.language.isEmpty()) {
-        say(QStringLiteral("Choisissez d'abord un langage."));
-        return false;
-    }
-    const QModelIndex language = model_->indexOf({at.category, at.language, {}});
-    const QStringList listed = namesIn(language, true);
-    const QString refusal = store::titleRefusal(title, namesIn(language, false));
-    if (!refusal.isEmpty()) {
-        say(refusal);
-        return false;
-    }
-    const store::KeyChoice key = store::keyForRow(listed, rowAfter(tree_->currentIndex(), language, listed));
-    const QString name = store::objectFileName(key.key, title);
-    const QString folder = library_->languagePath(at.category, at.language);
-    const QString path = QDir(folder).filePath(name);
-    // New templates are Windows-1252 with CR LF, as the sample library: empty, they are both at once.
-    const auto renames = key.renames;
-    const bool done = change(
-        QStringLiteral("Nouvel objet %1").arg(title),
-        {QStringLiteral("Ajoute %1").arg(nameInHistory({at.category, at.language, name})),
-         pathsOf(folder, renames) << path},
-        [folder, renames, path] {
-            QString error = renameAll(folder, renames);
-            if (error.isEmpty()) {
-                error = store::createTemplateFile(path, QByteArray()).error;
-                if (!error.isEmpty())
-                    renameAll(folder, reversed(renames));
-            }
-            return error;
-        },
-        [folder, renames, path] {
-            const std::optional<QByteArray> now = platform::readWholeFile(path, library::kTemplateSizeLimit);
-            QString error;
-            if (now && !now->isEmpty())
-                error = store::moveToTrash(path, nullptr).error; // written since: kept in the trash
-            else if (!QFile::remove(path))
-                error = QStringLiteral("« %1 » ne peut pas être retiré.").arg(QFileInfo(path).fileName());
-            return error.isEmpty() ? renameAll(folder, reversed(renames)) : error;
-        },
-        {at.category, at.language, name}, at);
-    if (done) {
-        openTemplate({at.category, at.language, name});
+    const bool done = run(plans().newObject(chosen(), title));
+    if (done && doc_.open)
         editor_->setFocus();
-    }
     return done;
 }
 
 bool EditorWindow::newSeparator() {
-    const LibraryTree::Place at = chosen();
-    if (at.language.isEmpty()) {
-        say(QStringLiteral("Choisissez d'abord un langage."));
-        return false;
-    }
-    const QModelIndex language = model_->indexOf({at.category, at.language, {}});
-    const QStringList listed = namesIn(language, true);
-    const store::KeyChoice key = store::keyForRow(listed, rowAfter(tree_->currentIndex(), language, listed));
-    const QString name = store::separatorFileName(key.key);
-    const QString folder = library_->languagePath(at.category, at.language);
-    const QString path = QDir(folder).filePath(name);
-    const auto renames = key.renames;
-    return change(
-        QStringLiteral("Nouvelle ligne de séparation"),
-        {QStringLiteral("Ajoute une ligne de séparation dans %1")
-             .arg(nameInHistory({at.category, at.language, {}})),
-         pathsOf(folder, renames) << path},
-        [folder, renames, path] {
-            QString error = renameAll(folder, renames);
-            return error.isEmpty() ? store::createTemplateFile(path, QByteArray()).error : error;
-        },
-        [folder, renames, path] {
-            if (!QFile::remove(path))
-                return QStringLiteral("« %1 » ne peut pas être retiré.").arg(QFileInfo(path).fileName());
-            return renameAll(folder, reversed(renames));
-        },
-        {at.category, at.language, name}, at);
+    return run(plans().newSeparator(chosen()));
 }
 
 void EditorWindow::followRename(const QString& from, const QString& to) {
@@ -942,314 +1015,72 @@ void EditorWindow::followRename(const QString& from, const QString& to) {
 }
 
 bool EditorWindow::renameChosen(const QString& newName) {
-    const QModelIndex current = tree_->currentIndex();
-    const LibraryTree::Place at = chosen();
-    const Kind kind = LibraryTree::kindOf(current);
-    if (!current.isValid())
-        return false;
-    const QString oldName = LibraryTree::nameOf(current);
-    QString name;
-    LibraryTree::Place done = at;
-    if (kind == Kind::Category || kind == Kind::Language) {
-        const QString refusal = store::folderNameRefusal(newName, namesIn(current.parent(), false), oldName);
-        if (!refusal.isEmpty()) {
-            say(refusal);
-            return false;
-        }
-        name = newName;
-        (kind == Kind::Category ? done.category : done.language) = newName;
-    } else if (kind == Kind::Template) {
-        const QString refusal = store::titleRefusal(newName, namesIn(current.parent(), false), oldName);
-        if (!refusal.isEmpty()) {
-            say(refusal);
-            return false;
-        }
-        const int key = store::sortKeyOf(oldName);
-        name = key >= 0 ? store::objectFileName(key, newName)
-                        : oldName.left(5) + newName + QStringLiteral(".txt");
-        done.fileName = name;
-    } else {
-        say(QStringLiteral("Seuls une catégorie, un langage ou un objet se renomment ainsi."));
-        return false;
-    }
-    if (name == oldName)
-        return true;
-    const QString from = pathOf(at);
-    const QString to = QDir(folderOf(from)).filePath(name);
-    return change(
-        QStringLiteral("Renommer %1").arg(oldName),
-        {QStringLiteral("Renomme %1 en %2").arg(nameInHistory(at), nameInHistory(done)), {from, to}},
-        [this, from, to] {
-            QString error = store::moveEntry(from, to).error;
-            if (error.isEmpty())
-                followRename(from, to);
-            return error;
-        },
-        [this, from, to] {
-            QString error = store::moveEntry(to, from).error;
-            if (error.isEmpty())
-                followRename(to, from);
-            return error;
-        },
-        done, at);
+    return tree_->currentIndex().isValid() && run(plans().rename(chosen(), newName));
 }
 
 bool EditorWindow::duplicateChosen() {
-    const QModelIndex current = tree_->currentIndex();
-    const LibraryTree::Place at = chosen();
-    if (LibraryTree::kindOf(current) != Kind::Template) {
-        say(QStringLiteral("Choisissez un objet à dupliquer."));
-        return false;
-    }
-    const QStringList all = namesIn(current.parent(), false);
-    const QString title = library::objectTitle(at.fileName);
-    QString copyTitle = title + QStringLiteral(" (copie)");
-    for (int n = 2; !store::titleRefusal(copyTitle, all).isEmpty() && n < 1000; ++n)
-        copyTitle = title + QStringLiteral(" (copie %1)").arg(n);
-    const QStringList listed = namesIn(current.parent(), true);
-    const store::KeyChoice key = store::keyForRow(listed, int(listed.indexOf(at.fileName)) + 1);
-    const QString folder = library_->languagePath(at.category, at.language);
-    const QString name = store::objectFileName(key.key, copyTitle);
-    const QString path = QDir(folder).filePath(name);
-    const auto renames = key.renames;
-    const QString source = pathOf(at);
-    // The source may be renamed by the renumbering: its bytes are taken first.
-    std::optional<QByteArray> bytes = platform::readWholeFile(source, library::kTemplateSizeLimit);
-    if (!bytes) {
-        say(QStringLiteral("« %1 » ne peut pas être lu.").arg(at.fileName));
-        return false;
-    }
-    const QByteArray content = std::move(*bytes);
-    return change(
-        QStringLiteral("Dupliquer %1").arg(at.fileName),
-        {QStringLiteral("Duplique %1").arg(nameInHistory(at)), pathsOf(folder, renames) << path},
-        [folder, renames, path, content] {
-            QString error = renameAll(folder, renames);
-            return error.isEmpty() ? store::createTemplateFile(path, content).error : error;
-        },
-        [folder, renames, path] {
-            QString error = store::moveToTrash(path, nullptr).error;
-            return error.isEmpty() ? renameAll(folder, reversed(renames)) : error;
-        },
-        {at.category, at.language, name}, at);
+    return run(plans().duplicate(chosen()));
 }
 
 bool EditorWindow::deleteChosen() {
-    const QModelIndex current = tree_->currentIndex();
-    if (!current.isValid())
+    if (!tree_->currentIndex().isValid())
         return false;
     const LibraryTree::Place at = chosen();
+    const store::Plan plan = plans().trash(at);
+    if (!plan.ok()) {
+        say(plan.refusal);
+        return false;
+    }
+    if (at.fileName.isEmpty()) {
+        // A whole category or language goes: the user sees how much before it does.
+        const QString what = at.language.isEmpty() ? QStringLiteral("la catégorie « %1 »").arg(at.category)
+                                                   : QStringLiteral("le langage « %1 »").arg(at.language);
+        const QString count = plan.templateCount == 0 ? QStringLiteral("qui ne contient aucun gabarit")
+                              : plan.templateCount == 1
+                                  ? QStringLiteral("et son gabarit")
+                                  : QStringLiteral("et ses %1 gabarits").arg(plan.templateCount);
+        const int answer =
+            platform::askChoice(this, QStringLiteral("Mettre %1 %2 à la corbeille ?").arg(what, count),
+                                {QStringLiteral("Mettre à la corbeille"), QStringLiteral("Annuler")}, 1);
+        if (answer != 0)
+            return false;
+    }
     const QString path = pathOf(at);
     if (doc_.open && (doc_.path == path || doc_.path.startsWith(path + u'/'))) {
         if (!askToSaveFirst())
             return false;
         closeTemplate();
     }
-    auto trashed = std::make_shared<QString>();
-    LibraryTree::Place parent = at;
-    if (!at.fileName.isEmpty())
-        parent.fileName.clear();
-    else if (!at.language.isEmpty())
-        parent.language.clear();
-    else
-        parent.category.clear();
-    return change(
-        QStringLiteral("Mettre %1 à la corbeille").arg(LibraryTree::nameOf(current)),
-        {QStringLiteral("Supprime %1").arg(nameInHistory(at)), {path}},
-        [path, trashed] { return store::moveToTrash(path, trashed.get()).error; },
-        [path, trashed] { return restoreFromTrash(*trashed, path); }, parent, at);
+    return run(plan);
 }
 
 bool EditorWindow::moveChosen(int steps) {
-    const QModelIndex current = tree_->currentIndex();
-    const LibraryTree::Place at = chosen();
-    const Kind kind = LibraryTree::kindOf(current);
-    if (kind != Kind::Template && kind != Kind::Separator)
-        return false;
-    QStringList listed = namesIn(current.parent(), true);
-    const int row = int(listed.indexOf(at.fileName));
-    const int target = row + steps;
-    if (row < 0 || target < 0 || target >= listed.size())
-        return false;
-    listed.removeAt(row);
-    const store::KeyChoice key = store::keyForRow(listed, target);
-    const QString folder = library_->languagePath(at.category, at.language);
-    QList<QPair<QString, QString>> renames = key.renames;
-    // The moved entry's own name: after the renumbering, so its new key is free.
-    const QString name = store::withSortKey(at.fileName, key.key);
-    renames.append({at.fileName, name});
-    const QString from = QDir(folder).filePath(at.fileName);
-    const QString to = QDir(folder).filePath(name);
-    return change(
-        steps < 0 ? QStringLiteral("Monter %1").arg(at.fileName)
-                  : QStringLiteral("Descendre %1").arg(at.fileName),
-        {QStringLiteral("Réordonne %1 (%2)")
-             .arg(nameInHistory({at.category, at.language, {}}), nameInHistory(at).section(u'/', 2)),
-         pathsOf(folder, renames)},
-        [this, folder, renames, from, to] {
-            QString error = renameAll(folder, renames);
-            if (error.isEmpty())
-                followRename(from, to);
-            return error;
-        },
-        [this, folder, renames, from, to] {
-            QString error = renameAll(folder, reversed(renames));
-            if (error.isEmpty())
-                followRename(to, from);
-            return error;
-        },
-        {at.category, at.language, name}, at);
+    return run(plans().move(chosen(), steps));
 }
 
 bool EditorWindow::moveChosenTo(const QString& category, const QString& language) {
-    const QModelIndex current = tree_->currentIndex();
-    const LibraryTree::Place at = chosen();
-    const Kind kind = LibraryTree::kindOf(current);
-    if (kind != Kind::Template && kind != Kind::Separator) {
-        say(QStringLiteral("Choisissez un objet à déplacer."));
-        return false;
-    }
-    if (library::sameName(category, at.category) && library::sameName(language, at.language))
-        return true;
-    const QModelIndex target = model_->indexOf({category, language, {}});
-    if (LibraryTree::kindOf(target) != Kind::Language) {
-        say(QStringLiteral("Le langage « %1 » n'existe pas.").arg(language));
-        return false;
-    }
-    const QStringList names = namesIn(target, false);
-    if (kind == Kind::Template) {
-        const QString refusal = store::titleRefusal(library::objectTitle(at.fileName), names);
-        if (!refusal.isEmpty()) {
-            say(refusal);
-            return false;
-        }
-    }
-    const QStringList listed = namesIn(target, true);
-    const store::KeyChoice key = store::keyForRow(listed, int(listed.size()));
-    const QString folder = library_->languagePath(category, language);
-    const QString name = store::withSortKey(at.fileName, key.key);
-    const QString from = pathOf(at);
-    const QString to = QDir(folder).filePath(name);
-    const auto renames = key.renames;
-    return change(
-        QStringLiteral("Déplacer %1").arg(at.fileName),
-        {QStringLiteral("Déplace %1 vers %2").arg(nameInHistory(at), nameInHistory({category, language, {}})),
-         pathsOf(folder, renames) << from << to},
-        [this, folder, renames, from, to] {
-            QString error = renameAll(folder, renames);
-            if (error.isEmpty())
-                error = store::moveEntry(from, to).error;
-            if (error.isEmpty())
-                followRename(from, to);
-            return error;
-        },
-        [this, folder, renames, from, to] {
-            QString error = store::moveEntry(to, from).error;
-            if (error.isEmpty()) {
-                followRename(to, from);
-                error = renameAll(folder, reversed(renames));
-            }
-            return error;
-        },
-        {category, language, name}, at);
+    return run(plans().moveTo(chosen(), category, language));
 }
 
 bool EditorWindow::dropOn(const QModelIndex& target) {
     const QModelIndex current = tree_->currentIndex();
-    const Kind kind = LibraryTree::kindOf(current);
-    if (!current.isValid() || target == current || (kind != Kind::Template && kind != Kind::Separator))
+    if (!current.isValid() || !target.isValid() || target == current)
         return false;
-    LibraryTree::Place to = LibraryTree::placeOf(target);
-    const LibraryTree::Place from = chosen();
-    if (to.category.isEmpty())
-        return false;
-    if (to.language.isEmpty()) {
-        // On a category: its language of the same name, else its only one.
-        const QModelIndex category = model_->indexOf({to.category, {}, {}});
-        QStringList languages;
-        for (int row = 0; row < model_->rowCount(category); ++row)
-            languages.append(LibraryTree::nameOf(model_->index(row, 0, category)));
-        const auto same = std::find_if(languages.cbegin(), languages.cend(), [&](const QString& name) {
-            return library::sameName(name, from.language);
-        });
-        if (same != languages.cend())
-            to.language = *same;
-        else if (languages.size() == 1)
-            to.language = languages.constFirst();
-        else {
-            say(QStringLiteral("Déposez « %1 » sur l'un des langages de « %2 ».")
-                    .arg(library::objectTitle(from.fileName), to.category));
-            return false;
-        }
-    }
-    if (!library::sameName(to.category, from.category) || !library::sameName(to.language, from.language) ||
-        to.fileName.isEmpty())
-        return moveChosenTo(to.category, to.language);
-    // Within its language: it takes the place of the row it is dropped on.
-    const QStringList listed = namesIn(current.parent(), true);
-    const int row = int(listed.indexOf(from.fileName));
-    const int targetRow = int(listed.indexOf(to.fileName));
-    return row >= 0 && targetRow >= 0 && moveChosen(targetRow - row);
+    return run(plans().drop(chosen(), LibraryTree::placeOf(target)));
 }
 
 bool EditorWindow::makeChosenValid() {
-    const QModelIndex current = tree_->currentIndex();
-    const Kind kind = LibraryTree::kindOf(current);
-    if (kind != Kind::Hidden && kind != Kind::Refused) {
-        say(QStringLiteral("Choisissez une entrée grisée."));
-        return false;
-    }
-    const LibraryTree::Place at = chosen();
-    QString title = at.fileName;
-    if (title.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-        title.chop(4);
-    if (library::isListedName(at.fileName) && title.size() > 5)
-        title = title.mid(5);
-    QStringList names = namesIn(current.parent(), false);
-    names.removeAll(at.fileName);
-    QString candidate = title.trimmed().isEmpty() ? QStringLiteral("Sans titre") : title.trimmed();
-    candidate.replace(u'/', u'-');
-    for (int n = 2; !store::titleRefusal(candidate, names).isEmpty() && n < 1000; ++n)
-        candidate = title + QStringLiteral(" %1").arg(n);
-    QStringList listed = namesIn(current.parent(), true);
-    listed.removeAll(at.fileName);
-    const store::KeyChoice key = store::keyForRow(listed, int(listed.size()));
-    const QString folder = library_->languagePath(at.category, at.language);
-    const QString name = store::objectFileName(key.key, candidate);
-    const QString from = QDir(folder).filePath(at.fileName);
-    const QString to = QDir(folder).filePath(name);
-    const auto renames = key.renames;
-    return change(
-        QStringLiteral("Renommer %1").arg(at.fileName),
-        {QStringLiteral("Renomme %1 en %2")
-             .arg(nameInHistory(at), nameInHistory({at.category, at.language, name})),
-         pathsOf(folder, renames) << from << to},
-        [folder, renames, from, to] {
-            QString error = renameAll(folder, renames);
-            return error.isEmpty() ? store::moveEntry(from, to).error : error;
-        },
-        [folder, renames, from, to] {
-            QString error = store::moveEntry(to, from).error;
-            return error.isEmpty() ? renameAll(folder, reversed(renames)) : error;
-        },
-        {at.category, at.language, name}, at);
+    return run(plans().makeValid(chosen()));
 }
 
 // ---- Undo, front, closing
 
 void EditorWindow::undo() {
-    // Typing has the text's own history; the tree's operations and the saves are on the window's stack.
-    if (editor_->hasFocus() && editor_->canUndoText())
-        editor_->undoText();
-    else
-        undo_->undo();
+    undo_->undo();
 }
 
 void EditorWindow::redo() {
-    if (editor_->hasFocus() && editor_->canRedoText())
-        editor_->redoText();
-    else
-        undo_->redo();
+    undo_->redo();
 }
 
 void EditorWindow::bringToFront() {

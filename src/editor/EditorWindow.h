@@ -4,6 +4,7 @@
 #include <optional>
 #include <QMainWindow>
 
+#include "editor/LibraryCommands.h"
 #include "editor/LibraryLocation.h"
 #include "editor/LibraryTree.h"
 #include "store/TemplateSource.h"
@@ -18,6 +19,7 @@ class QUndoStack;
 namespace platform {
 class PathWatcher;
 class TemplateLocks;
+struct LockState;
 } // namespace platform
 namespace store {
 class Library;
@@ -38,7 +40,7 @@ class TemplateEditor;
 // "Quipstack Param": the library's tree on the left, the template's text on the right, the copy preview
 // under it for COBOL categories. Menus are built from named actions so that other parts can add their
 // commands to a menu found by its name (`menu("FichierMenu")`) or reach one (`action("MnEnregistrer")`).
-class EditorWindow : public QMainWindow {
+class EditorWindow : public QMainWindow, private CommandHost {
     Q_OBJECT
 public:
     explicit EditorWindow(const QString& library, QWidget* parent = nullptr);
@@ -57,6 +59,8 @@ public:
     LibraryTree* model() const { return model_; }
     QUndoStack* undoStack() const { return undo_; }
     QLabel* positionLabel() const { return position_; }
+    // The open template's encoding and line breaks, in the status bar.
+    QLabel* formLabel() const { return form_; }
     ConflictBar* conflictBar() const { return conflict_; }
     platform::PathWatcher* watcher() const { return watcher_; }
     LibraryHistory* history() const { return history_; }
@@ -82,8 +86,8 @@ public:
     // Reads the library and the open template again, as after a notice of change.
     void lookAgain();
 
-    // Tree operations on the chosen row; each can be undone. False when refused or failed (the reason
-    // was said).
+    // Tree operations on the chosen row, planned by the store from the folders on disk; each can be
+    // undone. False when refused or failed (the reason was said; a failed one changed nothing).
     bool newCategory(const QString& name);
     bool newLanguage(const QString& name);
     bool newObject(const QString& title);
@@ -108,8 +112,16 @@ public:
     void showSideBySide();
 
     void bringToFront();
+    // The next (1) or previous (-1) part of the window takes the focus: tree, text, preview, bars.
+    void focusPart(int step);
+    // Text and preview one step larger (1), smaller (-1), or back to their size (0).
+    void zoomBy(int steps);
+    // The library's last change undone or redone (Edition's items, or Ctrl+Z in the tree); typing in the
+    // text has its own undo, which never reaches the library.
     void undo();
     void redo();
+    // The file operations the store's plans go through (a test makes one fail); not owned.
+    void useFileOperations(store::FileOperations* files) { files_ = files; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,6 +131,7 @@ private:
         bool open = false;
         bool rewritable = true; // false when the file would not read back as the same bytes
         bool locked = false;    // this editor holds the template's lock (or the library needs none)
+        QString refusal;        // why the template is never saved here (a link out of the library…), if so
         LibraryTree::Place place;
         QString path;
         QByteArray readBytes;
@@ -128,31 +141,41 @@ private:
     void buildMenus();
     QAction* addCommand(QMenu* menu, const QString& name, const QString& text, const QKeySequence& keys);
     void setCobol(bool cobol);
+    // Fills the tree again and makes `keep` its current row, and so the open template.
     void refill(const LibraryTree::Place& keep);
+    // The tree's current row and the open template are one: a template row opens, any other row closes
+    // the text (both after asking to save). False when the user kept the template open.
+    bool followRow(const QModelIndex& row);
+    // The open template's row becomes the tree's current row, in sight.
+    void showOpenInTree();
     void rewatch();
     void closeTemplate();
+    // Encoding and line breaks of the open template, in the status bar.
+    void showForm();
     void showTitle();
     void say(const QString& text);
     bool askToSaveFirst();
     bool writeAndRecord(const QByteArray& bytes, bool force);
-    // What a change becomes in the library's history: a message and the paths it touched.
-    struct Recorded {
-        QString message;
-        QStringList paths;
-    };
-    // Runs a change now and records it for undo and in the history; `done` is the row chosen afterwards
-    // (and its undo's).
-    bool change(const QString& text, const Recorded& recorded, const std::function<QString()>& redo,
-                const std::function<QString()>& undo, const LibraryTree::Place& done,
-                const LibraryTree::Place& undone);
+    store::LibraryPlans plans() const;
+    // Who else's editor holds this template ("marie (poste-3)"), or empty.
+    QString heldByOther(const QString& templatePath) const;
+    // Pushes a plan on the undo stack, which carries it out; says a refusal or a failure.
+    bool run(const store::Plan& plan);
+    // Chooses `place` and opens it when it is a template.
+    void showChanged(const store::EntryPlace& place);
+    // CommandHost
+    store::FileOperations& files() override;
+    LibraryHistory& libraryHistory() override;
+    void failed(const QString& error) override;
+    void planCarriedOut(const QList<store::FileStep>& steps, const store::EntryPlace& place) override;
+    void templateRewritten(const store::EntryPlace& place) override;
     QString pathOf(const LibraryTree::Place& place) const;
-    QStringList namesIn(const QModelIndex& parent, bool listedOnly) const;
     void followRename(const QString& from, const QString& to);
     void askAndRun(const QString& command);
-    // "Cobol/Batch/Paragraphe": a place as the history's messages name it.
-    QString nameInHistory(const LibraryTree::Place& place) const;
     // Takes the open template's lock, or shows it read-only with who holds it.
     void lockOpenTemplate();
+    void showLockState(const platform::LockState& state);
+    void followLocks();
     void releaseLock();
     void closeIfVanished();
 
@@ -171,6 +194,8 @@ private:
     LibraryHistory* history_;
     platform::TemplateLocks* locks_;
     LockBar* lockBar_;
+    store::FileOperations* files_ = nullptr;
+    int failures_ = 0;
     Document doc_;
 };
 

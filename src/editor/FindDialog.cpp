@@ -44,8 +44,8 @@ FindDialog::FindDialog(const store::Library* library, const LibraryTree* tree, Q
     connect(field_, &QLineEdit::returnPressed, this, &FindDialog::search);
     connect(results_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         const QStringList place = item->data(0, kPlaceRole).toStringList();
-        if (place.size() == 4)
-            emit chosen(LibraryTree::Place{place[0], place[1], place[2]}, place[3].toInt());
+        if (place.size() == 5)
+            emit chosen(LibraryTree::Place{place[0], place[1], place[2]}, place[3].toInt(), place[4].toInt());
     });
 }
 
@@ -82,8 +82,8 @@ QList<FindDialog::Hit> FindDialog::find(const QString& text, bool matchCase) con
                     QString lineText = content.mid(start, i - start);
                     if (lineText.endsWith(u'\r'))
                         lineText.chop(1);
-                    if (lineText.contains(text, sensitivity))
-                        hits.append(Hit{place, object.data().toString(), line, lineText});
+                    if (const qsizetype at = lineText.indexOf(text, 0, sensitivity); at >= 0)
+                        hits.append(Hit{place, object.data().toString(), line, int(at), lineText});
                     ++line;
                     start = i + 1;
                 }
@@ -103,7 +103,7 @@ void FindDialog::search() {
         item->setText(2, hit.text.trimmed());
         item->setData(0, kPlaceRole,
                       QStringList{hit.place.category, hit.place.language, hit.place.fileName,
-                                  QString::number(hit.line)});
+                                  QString::number(hit.line), QString::number(hit.column)});
     }
     results_->resizeColumnToContents(0);
 }

@@ -24,7 +24,8 @@ public:
     struct Hit {
         LibraryTree::Place place;
         QString title;
-        int line = 0; // 0-based
+        int line = 0;   // 0-based
+        int column = 0; // where the first match in the line starts, in UTF-16 units from 0
         QString text;
     };
     // Runs the search over the templates the tree lists.
@@ -34,7 +35,7 @@ public:
     void search();
 
 signals:
-    void chosen(const LibraryTree::Place& place, int line);
+    void chosen(const LibraryTree::Place& place, int line, int column);
 
 private:
     const store::Library* library_;

@@ -15,7 +15,9 @@ LibraryHistory::LibraryHistory(const QString& libraryFolder, const QString& gitP
 LibraryHistory::~LibraryHistory() = default;
 
 void LibraryHistory::refresh() {
-    tracked_ = !git_->libraryFolder().isEmpty() && git_->isWorkTree();
+    // Seen on disk, without running git: the window never waits for git to start or to open a menu. A
+    // `.git` with no git program is tracked, so that the missing program is said at the first change.
+    tracked_ = git_->trackedOnDisk();
 }
 
 bool LibraryHistory::record(const QStringList& paths, const QString& message) {
@@ -30,15 +32,20 @@ bool LibraryHistory::record(const QStringList& paths, const QString& message) {
     }
     if (relative.isEmpty())
         return true;
-    const platform::GitOutcome outcome = git_->commitPaths(relative, message);
-    if (outcome.ok())
-        return true;
-    const QString sentence = QStringLiteral("Historique non enregistré : %1").arg(outcome.message());
-    if (!said_.contains(platform::gitFailureMessage(outcome.failure))) {
-        said_.append(platform::gitFailureMessage(outcome.failure));
-        emit failed(sentence);
-    }
-    return false;
+    // On the git worker, after the commits asked before: a hook that hangs holds back the history, not
+    // the typing.
+    git_->later<platform::GitOutcome>(
+        this, [relative, message](platform::GitLibrary& git) { return git.commitPaths(relative, message); },
+        [this](const platform::GitOutcome& outcome) {
+            if (outcome.ok())
+                return;
+            const QString sentence = QStringLiteral("Historique non enregistré : %1").arg(outcome.message());
+            if (!said_.contains(platform::gitFailureMessage(outcome.failure))) {
+                said_.append(platform::gitFailureMessage(outcome.failure));
+                emit failed(sentence);
+            }
+        });
+    return true;
 }
 
 } // namespace editor

@@ -13,7 +13,7 @@ namespace editor {
 // Every change the editor makes to a library kept in git becomes one commit of just the paths it touched,
 // with the user's identity and a French message naming it ("Modifie Cobol/Batch/Paragraphe"). Outside git
 // nothing is recorded; a failing git (none installed, no identity, a timeout) is said once per kind of
-// failure and the editor goes on without history.
+// failure and the editor goes on without history. Git runs on its own thread: the window never waits.
 class LibraryHistory : public QObject {
     Q_OBJECT
 public:
@@ -28,8 +28,8 @@ public:
     bool tracked() const { return tracked_; }
     void refresh();
 
-    // Commits these paths (absolute, inside the library) under `message` when the library is tracked.
-    // False when git refused or failed; the reason goes out through `failed`.
+    // Commits these paths (absolute, inside the library) under `message` when the library is tracked, on
+    // git's worker thread; a refusal or a failure goes out through `failed` when it is known.
     bool record(const QStringList& paths, const QString& message);
 
 signals:

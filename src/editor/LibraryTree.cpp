@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "platform/MessageBox.h"
 #include "store/Library.h"
 
 namespace editor {
@@ -19,7 +20,7 @@ QStandardItem* newItem(const QString& text, LibraryTree::Kind kind, const QStrin
 
 void dim(QStandardItem* item, const QString& reason) {
     item->setData(reason, LibraryTree::ReasonRole);
-    item->setToolTip(reason);
+    item->setToolTip(platform::plainTip(reason));
     item->setForeground(QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text));
 }
 } // namespace

@@ -3,9 +3,7 @@
 #include <optional>
 #include <QStandardItemModel>
 
-namespace store {
-class Library;
-}
+#include "store/LibraryPlans.h"
 
 namespace editor {
 
@@ -30,14 +28,7 @@ public:
     static Kind kindOf(const QModelIndex& index);
     static QString nameOf(const QModelIndex& index);
     // Category, language and file name of a row (what is above it; empty parts below its level).
-    struct Place {
-        QString category;
-        QString language;
-        QString fileName;
-        bool operator==(const Place& o) const {
-            return category == o.category && language == o.language && fileName == o.fileName;
-        }
-    };
+    using Place = store::EntryPlace;
     static Place placeOf(const QModelIndex& index);
     // The row of a place; for a place whose object is gone, its language; then its category.
     QModelIndex indexOf(const Place& place) const;

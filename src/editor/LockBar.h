@@ -15,6 +15,10 @@ public:
     explicit LockBar(QWidget* parent = nullptr);
 
     void showHeld(const QString& fileName, const QString& heldMessage, bool stale);
+    // A lock that cannot be taken over (no lock file at all, or one only another user may remove): why.
+    void showBlocked(const QString& fileName, const QString& reason);
+    // This editor's own lock was taken by another (it seemed gone): its edits are kept, not written.
+    void showLost(const QString& fileName, const QString& heldMessage);
     QPushButton* takeOver() const { return takeOver_; }
     QLabel* label() const { return label_; }
 

@@ -46,7 +46,9 @@ SingleInstance::Start SingleInstance::handOver(const QStringList& arguments) {
     if (socket.waitForConnected(kWaitMs) && platform::peerIsThisUser(socket.socketDescriptor())) {
         QByteArray message;
         QDataStream out(&message, QIODevice::WriteOnly);
-        out << arguments;
+        // The activation token the desktop gave this start (xdg_activation_v1): with it, the editor that
+        // takes the arguments may come to the front on Wayland, where a window cannot raise itself.
+        out << arguments << qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
         socket.write(message);
         if (socket.waitForBytesWritten(kWaitMs)) {
             // The other editor answers once it has judged the arguments, then lets the connection go.
@@ -101,7 +103,8 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
     QDataStream stream(socket);
     stream.startTransaction();
     QStringList arguments;
-    stream >> arguments;
+    QString token;
+    stream >> arguments >> token;
     if (!stream.commitTransaction())
         return; // the rest of the message is still on its way
     // The whole message is in: the socket has nothing more to give and goes with its process. What the
@@ -112,7 +115,17 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
     socket->write(refusal.isEmpty() ? QByteArray(1, kTaken) : kRefused + refusal.toUtf8());
     socket->disconnectFromServer();
     QMetaObject::invokeMethod(
-        this, [this, arguments, refusal] { emit arrived(arguments, refusal); }, Qt::QueuedConnection);
+        this,
+        [this, arguments, refusal, token] {
+            // Qt's Wayland window takes the token from there at its next activation request, and uses it
+            // once; a start without one leaves none of an earlier start behind.
+            if (token.isEmpty())
+                qunsetenv("XDG_ACTIVATION_TOKEN");
+            else
+                qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+            emit arrived(arguments, refusal);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace editor

@@ -24,7 +24,8 @@ public:
 
     enum class Start {
         First,      // no other editor: this one listens from now on and emits `arrived` for later starts
-        HandedOver, // another editor took the arguments and comes to the front
+        HandedOver, // another editor took the arguments and comes to the front (with this start's
+                    // XDG_ACTIVATION_TOKEN when it has one, set in its environment before `arrived`)
         Refused,    // another editor took them but cannot do what they ask: `refusal()` says why
     };
     Start handOver(const QStringList& arguments);

@@ -24,7 +24,7 @@ QAction* command(EditorWindow& window, QMenu* menu, const QString& name, const Q
 
 void setReason(QAction* action, const QString& reason) {
     action->setEnabled(reason.isEmpty());
-    action->setToolTip(reason);
+    action->setToolTip(platform::plainTip(reason)); // git's own words among them
     action->setStatusTip(reason);
 }
 } // namespace
@@ -54,7 +54,21 @@ TeamCommands::~TeamCommands() = default;
 void TeamCommands::refresh() {
     window_.history()->refresh();
     const bool tracked = window_.history()->tracked();
-    setReason(window_.action(QStringLiteral("MnSynchroniser")), git_->syncUnavailableReason());
+    // What is known without git now; whether a remote is set when git answers (the menu never waits).
+    QAction* sync = window_.action(QStringLiteral("MnSynchroniser"));
+    if (!git_->hasProgram()) {
+        setReason(sync, platform::gitFailureMessage(platform::GitFailure::NotInstalled));
+    } else if (!tracked) {
+        setReason(sync, platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
+    } else if (!askingRemote_) {
+        askingRemote_ = true;
+        git_->later<QString>(
+            this, [](platform::GitLibrary& git) { return git.syncUnavailableReason(); },
+            [this](const QString& reason) {
+                askingRemote_ = false;
+                setReason(window_.action(QStringLiteral("MnSynchroniser")), reason);
+            });
+    }
     setReason(window_.action(QStringLiteral("MnHistorique")),
               tracked ? (window_.hasTemplate() ? QString() : QStringLiteral("Aucun gabarit n'est ouvert."))
                       : platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
@@ -91,15 +105,22 @@ void TeamCommands::showSync() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &SyncDialog::synchronized, &window_, &EditorWindow::lookAgain);
     dialog->show();
-    dialog->synchronize();
+    dialog->start();
 }
 
 void TeamCommands::createHistory() {
-    const platform::GitOutcome outcome = git_->init(QStringLiteral("Crée l'historique de la bibliothèque"));
-    if (!outcome.ok())
-        platform::showMessage(&window_, outcome.message());
-    window_.history()->refresh();
-    refresh();
+    window_.action(QStringLiteral("MnCreerHistorique"))->setEnabled(false);
+    git_->later<platform::GitOutcome>(
+        this,
+        [](platform::GitLibrary& git) {
+            return git.init(QStringLiteral("Crée l'historique de la bibliothèque"));
+        },
+        [this](const platform::GitOutcome& outcome) {
+            if (!outcome.ok())
+                platform::showMessage(&window_, outcome.message());
+            window_.history()->refresh();
+            refresh();
+        });
 }
 
 } // namespace editor

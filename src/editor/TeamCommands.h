@@ -12,7 +12,8 @@ class EditorWindow;
 
 // The team's commands in the editor's "Bibliothèque" menu: "Vérifier la bibliothèque…" (the check's
 // report, a row opens its entry), "Historique du gabarit…", "Synchroniser…" (greyed out with the reason when
-// there is no git, no history or no remote) and "Créer l'historique" for a library outside git.
+// there is no git, no history or no remote) and "Créer l'historique" for a library outside git. None of them
+// waits for git on the window's thread.
 class TeamCommands : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,7 @@ public:
 private:
     EditorWindow& window_;
     platform::GitLibrary* git_;
+    bool askingRemote_ = false;
 };
 
 } // namespace editor

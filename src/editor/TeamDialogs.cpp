@@ -1,5 +1,6 @@
 #include "editor/TeamDialogs.h"
 
+#include <algorithm>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -10,14 +11,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <vector>
 
-#include "library/TemplateEncoding.h"
-#include "library/Windows1252.h"
+#include "store/TemplateSource.h"
 
 namespace editor {
 
@@ -84,58 +82,82 @@ QPlainTextEdit* textPane(QWidget* parent, bool readOnly) {
 } // namespace
 
 QString templateDisplayText(const QByteArray& bytes) {
-    const library::TemplateEncoding encoding = library::templateEncoding(bytes);
-    const QByteArray body = bytes.mid(encoding.markLength);
-    QString text = encoding.utf8 ? QString::fromUtf8(body) : library::decodeWindows1252(body);
+    QString text = store::decodeTemplate(bytes).text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text;
 }
 
 QByteArray templateBytesLike(const QString& text, const QByteArray& model) {
-    QByteArray ending = "\r\n";
-    const qsizetype end = model.indexOf('\n');
-    const qsizetype cr = model.indexOf('\r');
-    if (cr >= 0 && (end < 0 || cr < end))
-        ending = cr + 1 < model.size() && model[cr + 1] == '\n' ? "\r\n" : "\r";
-    else if (end >= 0)
-        ending = "\n";
+    const store::TemplateSource form =
+        model.isEmpty() ? store::newTemplateSource() : store::decodeTemplate(model);
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    const library::TemplateEncoding encoding = library::templateEncoding(model);
-    if (!encoding.utf8 && !model.isEmpty()) {
-        QStringEncoder encoder("windows-1252");
-        QByteArray bytes = encoder.encode(lines);
-        if (encoder.isValid() && !encoder.hasError() && library::decodeWindows1252(bytes) == lines)
-            return bytes.replace('\n', ending);
-    }
+    const QString ending = form.newLine == store::LineBreak::CRLF ? QStringLiteral("\r\n")
+                           : form.newLine == store::LineBreak::CR ? QStringLiteral("\r")
+                                                                  : QStringLiteral("\n");
+    lines.replace(u'\n', ending);
+    const store::EncodedText encoded = store::encodeTemplate(lines, form.encoding);
+    if (encoded.ok())
+        return encoded.bytes;
     // A character Windows-1252 cannot hold: UTF-8 with its mark, so that the window reads it back the same.
-    QByteArray bytes =
-        (encoding.markLength > 0 || !encoding.utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) +
-        lines.toUtf8();
-    if (model.isEmpty())
-        bytes = lines.toUtf8();
-    return bytes.replace('\n', ending);
+    return store::encodeTemplate(lines, store::TextEncoding::Utf8WithMark).bytes;
 }
 
 SideBySide::SideBySide(QWidget* parent)
     : QWidget(parent)
+    , baseTitle_(new QLabel(this))
     , leftTitle_(new QLabel(this))
     , rightTitle_(new QLabel(this))
+    , base_(textPane(this, true))
     , left_(textPane(this, true))
     , right_(textPane(this, true)) {
     auto* grid = new QHBoxLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    for (auto [title, pane] : {std::pair{leftTitle_, left_}, std::pair{rightTitle_, right_}}) {
+    for (auto [title, pane] :
+         {std::pair{baseTitle_, base_}, std::pair{leftTitle_, left_}, std::pair{rightTitle_, right_}}) {
+        title->setTextFormat(Qt::PlainText); // names and authors come from files and other users
         auto* column = new QVBoxLayout;
         column->addWidget(title);
         column->addWidget(pane);
         grid->addLayout(column);
     }
+    baseTitle_->hide();
+    base_->hide();
+}
+
+QString SideBySide::titles() const {
+    QStringList shown;
+    for (const QLabel* title : {baseTitle_, leftTitle_, rightTitle_})
+        if (!title->isHidden())
+            shown << title->text();
+    return shown.join(QLatin1String(" | "));
+}
+
+void SideBySide::showWithBase(const QString& baseTitle, const QByteArray& base, const QString& leftTitle,
+                              const QByteArray& left, const QString& rightTitle, const QByteArray& right) {
+    show(leftTitle, left, rightTitle, right);
+    baseTitle_->setText(baseTitle);
+    const QStringList b = displayLines(base);
+    base_->setPlainText(b.join(u'\n'));
+    QList<int> againstLeft;
+    QList<int> againstRight;
+    QList<int> unused;
+    differingLines(b, displayLines(left), againstLeft, unused);
+    differingLines(b, displayLines(right), againstRight, unused);
+    markedBase_ = againstLeft + againstRight;
+    std::sort(markedBase_.begin(), markedBase_.end());
+    markedBase_.erase(std::unique(markedBase_.begin(), markedBase_.end()), markedBase_.end());
+    markLines(base_, markedBase_);
+    baseTitle_->show();
+    base_->show();
 }
 
 void SideBySide::show(const QString& leftTitle, const QByteArray& left, const QString& rightTitle,
                       const QByteArray& right) {
+    baseTitle_->hide();
+    base_->hide();
+    markedBase_.clear();
     leftTitle_->setText(leftTitle);
     rightTitle_->setText(rightTitle);
     const QStringList a = displayLines(left);
@@ -154,6 +176,7 @@ CheckReport::CheckReport(QWidget* parent)
     , list_(new QListWidget(this))
     , summary_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Vérification de la bibliothèque"));
+    summary_->setTextFormat(Qt::PlainText);
     list_->setObjectName(QStringLiteral("CheckLines"));
     list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* column = new QVBoxLayout(this);
@@ -189,6 +212,7 @@ HistoryDialog::HistoryDialog(platform::GitLibrary& git, QString path, QString ti
     , restore_(new QPushButton(QStringLiteral("Restaurer cette version"), this))
     , message_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Historique de %1").arg(title_));
+    message_->setTextFormat(Qt::PlainText);
     versions_->setObjectName(QStringLiteral("Versions"));
     // One selected version is compared with the current one; two with each other.
     versions_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -213,19 +237,30 @@ QString HistoryDialog::lastMessage() const {
 }
 
 void HistoryDialog::reload() {
-    platform::GitOutcome outcome;
-    revisions_ = git_.history(path_, &outcome);
-    versions_->clear();
-    const QLocale french(QLocale::French, QLocale::France);
-    for (const platform::GitRevision& revision : std::as_const(revisions_))
-        versions_->addItem(
-            QStringLiteral("%1  %2  %3")
-                .arg(french.toString(revision.date.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm")),
-                     revision.author, revision.message));
-    message_->setText(outcome.ok() ? QString() : outcome.message());
-    if (!revisions_.isEmpty())
-        versions_->setCurrentRow(0);
-    restore_->setEnabled(false);
+    using Versions = std::pair<QList<platform::GitRevision>, platform::GitOutcome>;
+    git_.later<Versions>(
+        this,
+        [path = path_](platform::GitLibrary& git) {
+            platform::GitOutcome outcome;
+            QList<platform::GitRevision> revisions = git.history(path, &outcome);
+            return Versions{revisions, outcome};
+        },
+        [this](const Versions& found) {
+            revisions_ = found.first;
+            versions_->clear();
+            const QLocale french(QLocale::French, QLocale::France);
+            for (const platform::GitRevision& revision : std::as_const(revisions_))
+                versions_->addItem(
+                    QStringLiteral("%1  %2  %3")
+                        .arg(french.toString(revision.date.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm")),
+                             revision.author, revision.message));
+            if (!found.second.ok())
+                message_->setText(found.second.message());
+            if (!revisions_.isEmpty())
+                versions_->setCurrentRow(0);
+            restore_->setEnabled(false);
+            emit loaded();
+        });
 }
 
 void HistoryDialog::compare() {
@@ -237,29 +272,44 @@ void HistoryDialog::compare() {
     if (rows.isEmpty())
         return;
     // The older on the left.
-    const platform::GitRevision& newer = revisions_.at(rows.constFirst());
-    const platform::GitRevision& older = revisions_.at(
+    const platform::GitRevision newer = revisions_.at(rows.constFirst());
+    const platform::GitRevision older = revisions_.at(
         rows.size() > 1 ? rows.constLast() : qMin(rows.constFirst() + 1, int(revisions_.size()) - 1));
-    const auto label = [](const platform::GitRevision& r) {
-        return QStringLiteral("%1 — %2").arg(r.author, r.message);
-    };
-    comparison_->show(label(older), git_.contentAt(older.id, older.path).value_or(QByteArray()), label(newer),
-                      git_.contentAt(newer.id, newer.path).value_or(QByteArray()));
+    using Texts = std::pair<QByteArray, QByteArray>;
+    git_.later<Texts>(
+        this,
+        [older, newer](platform::GitLibrary& git) {
+            return Texts{git.contentAt(older.id, older.path).value_or(QByteArray()),
+                         git.contentAt(newer.id, newer.path).value_or(QByteArray())};
+        },
+        [this, older, newer](const Texts& texts) {
+            const auto label = [](const platform::GitRevision& r) {
+                return QStringLiteral("%1 — %2").arg(r.author, r.message);
+            };
+            comparison_->show(label(older), texts.first, label(newer), texts.second);
+            emit compared();
+        });
 }
 
 void HistoryDialog::restoreSelected() {
     const int row = versions_->currentRow();
     if (row <= 0 || row >= revisions_.size())
         return;
-    const platform::GitOutcome outcome =
-        git_.restore(path_, revisions_.at(row), QStringLiteral("Restaure %1").arg(title_));
-    if (!outcome.ok()) {
-        message_->setText(outcome.message());
-        return;
-    }
-    emit restored(path_);
-    reload();
-    message_->setText(QStringLiteral("Version restaurée."));
+    restore_->setEnabled(false);
+    git_.later<platform::GitOutcome>(
+        this,
+        [path = path_, revision = revisions_.at(row), title = title_](platform::GitLibrary& git) {
+            return git.restore(path, revision, QStringLiteral("Restaure %1").arg(title));
+        },
+        [this](const platform::GitOutcome& outcome) {
+            if (!outcome.ok()) {
+                message_->setText(outcome.message());
+                return;
+            }
+            emit restored(path_);
+            message_->setText(QStringLiteral("Version restaurée."));
+            reload();
+        });
 }
 
 SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
@@ -271,8 +321,12 @@ SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
     , cancel_(new QPushButton(QStringLiteral("Annuler"), this))
     , conflictTitle_(new QLabel(this))
     , versions_(new SideBySide(this))
-    , result_(textPane(this, false)) {
+    , result_(textPane(this, false))
+    , keepBoth_(new QPushButton(QStringLiteral("Garder les deux"), this)) {
     setWindowTitle(QStringLiteral("Synchroniser"));
+    step_->setTextFormat(Qt::PlainText);
+    step_->setWordWrap(true);
+    conflictTitle_->setTextFormat(Qt::PlainText);
     auto* progressPage = new QWidget(pages_);
     auto* progressColumn = new QVBoxLayout(progressPage);
     progressColumn->addWidget(step_);
@@ -291,8 +345,10 @@ SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
     auto* mine = new QPushButton(QStringLiteral("Garder ma version"), conflictPage);
     auto* theirs = new QPushButton(QStringLiteral("Garder la version de l'équipe"), conflictPage);
     auto* accept = new QPushButton(QStringLiteral("Garder le résultat"), conflictPage);
+    keepBoth_->setParent(conflictPage);
     choices->addWidget(mine);
     choices->addWidget(theirs);
+    choices->addWidget(keepBoth_);
     choices->addStretch();
     choices->addWidget(accept);
     conflictColumn->addLayout(choices);
@@ -300,8 +356,11 @@ SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(pages_);
+    // Straight to git's stopper: the click is handled while git runs on its own thread.
     connect(cancel_, &QPushButton::clicked, &git_, &platform::GitLibrary::cancel);
     connect(&git_, &platform::GitLibrary::progress, this, [this](const QString& step, int percent) {
+        if (!running_)
+            return;
         step_->setText(step);
         progress_->setRange(0, percent < 0 ? 0 : 100);
         if (percent >= 0)
@@ -309,67 +368,114 @@ SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
     });
     connect(mine, &QPushButton::clicked, this, &SyncDialog::keepMine);
     connect(theirs, &QPushButton::clicked, this, &SyncDialog::keepTheirs);
+    connect(keepBoth_, &QPushButton::clicked, this, &SyncDialog::keepBothVersions);
     connect(accept, &QPushButton::clicked, this, &SyncDialog::acceptResult);
     connect(result_, &QPlainTextEdit::textChanged, this, [this] { chosen_.reset(); });
-    resize(900, 600);
+    resize(1100, 640);
 }
 
-platform::SyncOutcome SyncDialog::synchronize() {
+void SyncDialog::start() {
+    if (running_)
+        return;
+    running_ = true;
     pages_->setCurrentIndex(0);
     cancel_->setEnabled(true);
-    platform::SyncOutcome outcome = git_.sync(resolutions_);
-    cancel_->setEnabled(false);
-    message_ = outcome.ok() ? QStringLiteral("Bibliothèque synchronisée.") : outcome.message();
-    step_->setText(message_);
-    if (outcome.failure == platform::GitFailure::Conflict) {
-        conflicts_ = outcome.conflicts;
-        current_ = 0;
-        showConflict();
-    } else if (outcome.ok()) {
-        resolutions_.clear();
-        emit synchronized();
-    }
-    return outcome;
+    progress_->setRange(0, 0);
+    step_->setText(QStringLiteral("Synchronisation…"));
+    git_.later<store::SyncReport>(
+        this, [answers = answers_](platform::GitLibrary& git) { return store::syncLibrary(git, answers); },
+        [this](const store::SyncReport& report) { finish(report); });
 }
 
-void SyncDialog::showConflict() {
-    const platform::SyncConflict& conflict = conflicts_.at(current_);
+void SyncDialog::finish(const store::SyncReport& report) {
+    running_ = false;
+    cancel_->setEnabled(false);
+    // The bar stops whatever the end: full when done, empty after a failure.
+    progress_->setRange(0, 100);
+    progress_->setValue(report.ok() ? 100 : 0);
+    lines_ = report.recorded.isEmpty()
+                 ? QStringList()
+                 : QStringList{QStringLiteral("Modifications hors historique enregistrées : %1")
+                                   .arg(report.recorded.join(QLatin1String(", ")))};
+    lines_ += report.lines;
+    message_ = report.ok() ? QStringLiteral("Bibliothèque synchronisée.") : report.message();
+    if (report.failure == platform::GitFailure::OutsideLibrary)
+        message_ += u'\n' + report.outside.mid(0, 10).join(u'\n');
+    step_->setText(report.ok() && !lines_.isEmpty() ? message_ + u'\n' + lines_.join(u'\n') : message_);
+    if (report.failure == platform::GitFailure::Conflict && !report.questions.isEmpty()) {
+        questions_ = report.questions;
+        current_ = 0;
+        showQuestion();
+    } else if (report.ok()) {
+        answers_.clear();
+        emit synchronized();
+    }
+    emit finished(report);
+}
+
+void SyncDialog::showQuestion() {
+    const store::SyncQuestion& question = questions_.at(current_);
+    const QLocale french(QLocale::French, QLocale::France);
     conflictTitle_->setText(QStringLiteral("%1 — modifié des deux côtés (%2 sur %3)")
-                                .arg(conflict.path)
+                                .arg(question.place)
                                 .arg(current_ + 1)
-                                .arg(conflicts_.size()));
-    versions_->show(conflict.mine ? QStringLiteral("Ma version") : QStringLiteral("Ma version : supprimé"),
-                    conflict.mine.value_or(QByteArray()),
-                    conflict.theirs ? QStringLiteral("Version de l'équipe")
-                                    : QStringLiteral("Version de l'équipe : supprimé"),
-                    conflict.theirs.value_or(QByteArray()));
-    keepMine();
+                                .arg(questions_.size()));
+    const QString theirTitle =
+        QStringLiteral("Version de l'équipe (%1, %2)")
+            .arg(question.theirAuthor,
+                 french.toString(question.theirDate.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm")));
+    versions_->showWithBase(
+        question.base ? QStringLiteral("Version commune") : QStringLiteral("Version commune : aucune"),
+        question.base.value_or(QByteArray()),
+        question.mine ? QStringLiteral("Ma version") : QStringLiteral("Ma version : supprimé"),
+        question.mine.value_or(QByteArray()),
+        question.theirs ? theirTitle : theirTitle + QStringLiteral(" : supprimé"),
+        question.theirs.value_or(QByteArray()));
+    // Nothing lost by default: my text, or the team's when I deleted it.
+    if (question.mine)
+        keepMine();
+    else
+        keepTheirs();
     pages_->setCurrentIndex(1);
 }
 
 void SyncDialog::keepMine() {
-    const std::optional<QByteArray> version = conflicts_.value(current_).mine;
-    result_->setPlainText(templateDisplayText(version.value_or(QByteArray())));
-    chosen_.emplace(version); // after setPlainText, which clears it
+    result_->setPlainText(templateDisplayText(questions_.value(current_).mine.value_or(QByteArray())));
+    chosen_ = store::SyncChoice::KeepMine; // after setPlainText, which clears it
 }
 
 void SyncDialog::keepTheirs() {
-    const std::optional<QByteArray> version = conflicts_.value(current_).theirs;
-    result_->setPlainText(templateDisplayText(version.value_or(QByteArray())));
-    chosen_.emplace(version);
+    result_->setPlainText(templateDisplayText(questions_.value(current_).theirs.value_or(QByteArray())));
+    chosen_ = store::SyncChoice::KeepTheirs;
+}
+
+void SyncDialog::keepBothVersions() {
+    answer({store::SyncChoice::KeepBoth, {}});
 }
 
 void SyncDialog::acceptResult() {
-    if (current_ >= conflicts_.size())
+    if (current_ >= questions_.size())
         return;
-    const platform::SyncConflict& conflict = conflicts_.at(current_);
-    // A version kept as it is keeps its bytes; an edited result takes the form of the user's version.
-    const QByteArray model = conflict.mine.value_or(conflict.theirs.value_or(QByteArray()));
-    resolutions_.insert(conflict.path, chosen_ ? *chosen_ : templateBytesLike(result_->toPlainText(), model));
-    if (++current_ < conflicts_.size())
-        showConflict();
+    const store::SyncQuestion& question = questions_.at(current_);
+    if (chosen_) {
+        answer({*chosen_, {}});
+        return;
+    }
+    // An edited result takes the form of my version (else the team's), by the store's rules; it is a
+    // template even when a side had deleted it.
+    const QByteArray model =
+        question.mine.value_or(question.theirs.value_or(question.base.value_or(QByteArray())));
+    answer({store::SyncChoice::Edited, templateBytesLike(result_->toPlainText(), model)});
+}
+
+void SyncDialog::answer(const store::SyncAnswer& given) {
+    if (current_ >= questions_.size())
+        return;
+    answers_.insert(questions_.at(current_).id, given);
+    if (++current_ < questions_.size())
+        showQuestion();
     else
-        synchronize();
+        start();
 }
 
 } // namespace editor

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/GitLibrary.h"
+#include "store/LibrarySync.h"
 
 class QLabel;
 class QListWidget;
@@ -23,28 +24,37 @@ namespace editor {
 // A template's bytes as text for reading (the window's encoding rule, line breaks as "\n").
 QString templateDisplayText(const QByteArray& bytes);
 
-// Text in the form of `model`: its encoding (UTF-8 with or without mark, else Windows-1252 when every
-// character fits) and its first line ending.
+// Text in the form of `model`, by the store's rules: its encoding (UTF-8 with or without mark, else
+// Windows-1252 when every character fits, UTF-8 with its mark when one does not) and its most common line
+// ending.
 QByteArray templateBytesLike(const QString& text, const QByteArray& model);
 
-// Two texts side by side, the lines that differ between them marked on both sides.
+// Two texts side by side, the lines that differ between them marked on both sides; with a third, their
+// common base on the left, its lines that either side changed marked.
 class SideBySide : public QWidget {
     Q_OBJECT
 public:
     explicit SideBySide(QWidget* parent = nullptr);
     void show(const QString& leftTitle, const QByteArray& left, const QString& rightTitle,
               const QByteArray& right);
-    // 0-based lines marked as different, left and right.
+    void showWithBase(const QString& baseTitle, const QByteArray& base, const QString& leftTitle,
+                      const QByteArray& left, const QString& rightTitle, const QByteArray& right);
+    // 0-based lines marked as different, left and right (each against the other), base (against either).
     QList<int> markedLeft() const { return markedLeft_; }
     QList<int> markedRight() const { return markedRight_; }
+    QList<int> markedBase() const { return markedBase_; }
+    QString titles() const; // the column titles shown, separated by " | "
 
 private:
+    QLabel* baseTitle_;
     QLabel* leftTitle_;
     QLabel* rightTitle_;
+    QPlainTextEdit* base_;
     QPlainTextEdit* left_;
     QPlainTextEdit* right_;
     QList<int> markedLeft_;
     QList<int> markedRight_;
+    QList<int> markedBase_;
 };
 
 // "Vérifier la bibliothèque": one row per problem; activating a row asks to open its entry.
@@ -76,10 +86,14 @@ public:
     SideBySide* comparison() const { return comparison_; }
     QPushButton* restoreButton() const { return restore_; }
     QString lastMessage() const;
+    // Asks git for the versions; the list fills when they come (git runs on its own thread).
     void reload();
 
 signals:
     void restored(const QString& path);
+    // The versions are listed, or a comparison is shown (for whoever waits on them).
+    void loaded();
+    void compared();
 
 private:
     void compare();
@@ -95,33 +109,46 @@ private:
     QLabel* message_;
 };
 
-// "Synchroniser": the steps with a progress bar and "Annuler"; a template changed on both sides shows both
-// versions and an editable result, and the sync starts again with the user's choices.
+// "Synchroniser": the steps with a progress bar and "Annuler" (git runs on its own thread and the window
+// stays usable; "Annuler" ends git and its children at once). Each template both sides changed is asked
+// about once: base, mine and the team's side by side with the differing lines marked, and a result to
+// keep; then the sync starts again with the answers.
 class SyncDialog : public QDialog {
     Q_OBJECT
 public:
     explicit SyncDialog(platform::GitLibrary& git, QWidget* parent = nullptr);
 
-    // Runs one sync with the choices made so far; returns its outcome and shows it.
-    platform::SyncOutcome synchronize();
+    // Starts one sync with the answers given so far; finished() tells its outcome.
+    void start();
+    bool running() const { return running_; }
 
     QLabel* stepLabel() const { return step_; }
     QProgressBar* progressBar() const { return progress_; }
     QPushButton* cancelButton() const { return cancel_; }
-    // The conflict shown now, and the choices for it.
+    QPushButton* keepBothButton() const { return keepBoth_; }
+    QLabel* conflictTitle() const { return conflictTitle_; }
+    // The question shown now, and the choices for it.
     SideBySide* conflictView() const { return versions_; }
     QPlainTextEdit* resultEdit() const { return result_; }
     void keepMine();
     void keepTheirs();
-    // Records the result shown for the conflict in view and moves to the next, or syncs again after the last.
+    // Keeps the team's text under the name and mine beside it, and moves on.
+    void keepBothVersions();
+    // Records the result shown for the question in view and moves to the next, or syncs again after the
+    // last.
     void acceptResult();
     QString message() const { return message_; }
+    // What the last sync did, one line per object (as `quipstack sync` prints them).
+    QStringList lines() const { return lines_; }
 
 signals:
     void synchronized();
+    void finished(const store::SyncReport& report);
 
 private:
-    void showConflict();
+    void finish(const store::SyncReport& report);
+    void showQuestion();
+    void answer(const store::SyncAnswer& answer);
 
     platform::GitLibrary& git_;
     QStackedWidget* pages_;
@@ -131,12 +158,15 @@ private:
     QLabel* conflictTitle_;
     SideBySide* versions_;
     QPlainTextEdit* result_;
-    QList<platform::SyncConflict> conflicts_;
+    QPushButton* keepBoth_;
+    QList<store::SyncQuestion> questions_;
     int current_ = 0;
-    // The version kept as it is (nothing inside: its deletion kept); none once the result was edited.
-    std::optional<std::optional<QByteArray>> chosen_;
-    platform::SyncResolutions resolutions_;
+    // The version kept as it is; none once the result was edited.
+    std::optional<store::SyncChoice> chosen_;
+    store::SyncAnswers answers_;
     QString message_;
+    QStringList lines_;
+    bool running_ = false;
 };
 
 } // namespace editor

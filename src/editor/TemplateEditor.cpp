@@ -1,9 +1,11 @@
 #include "editor/TemplateEditor.h"
 
 #include <algorithm>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "output/CobolColumns.h"
 #include "ui/MonoFont.h"
 
 namespace editor {
@@ -15,11 +17,6 @@ constexpr int kMovedLineMarker = 1;
 constexpr int kLastColumn = 72;
 constexpr int kCardWidth = 80;
 constexpr int kIndicatorColumn = 7;
-const QColor kShade(0, 0, 0, 18);
-const QColor kGuide(170, 170, 200);
-const QColor kEdgeGuide(214, 120, 110);
-const QColor kPlaceholderColour(255, 214, 102);
-const QColor kMovedLineColour(255, 236, 214);
 
 // The displayed column just after the text of a line, tabs counted to their stop.
 int displayedWidth(QStringView line) {
@@ -52,12 +49,14 @@ TemplateEditor::TemplateEditor(QWidget* parent)
     // Ctrl+Shift+Z redoes, as Ctrl+Y does.
     send(SCI_ASSIGNCMDKEY, (SCMOD_CTRL | SCMOD_SHIFT) << 16 | 'Z', SCI_REDO);
     send(SCI_INDICSETSTYLE, kPlaceholderIndicator, INDIC_ROUNDBOX);
-    SendScintilla(SCI_INDICSETFORE, kPlaceholderIndicator, kPlaceholderColour);
-    send(SCI_INDICSETALPHA, kPlaceholderIndicator, 120);
+    // The marks' colours follow the palette, light or dark (ui/TextLook).
+    const QColor placeholder = ui::markOverlay(ui::Mark::Placeholder, palette());
+    SendScintilla(SCI_INDICSETFORE, kPlaceholderIndicator, QColor(placeholder.rgb()));
+    send(SCI_INDICSETALPHA, kPlaceholderIndicator, placeholder.alpha());
     send(SCI_INDICSETSTYLE, kPastEdgeIndicator, INDIC_SQUIGGLE);
-    SendScintilla(SCI_INDICSETFORE, kPastEdgeIndicator, kEdgeGuide);
+    SendScintilla(SCI_INDICSETFORE, kPastEdgeIndicator, ui::markColour(ui::Mark::EdgeGuide, palette()));
     send(SCI_MARKERDEFINE, kMovedLineMarker, SC_MARK_BACKGROUND);
-    SendScintilla(SCI_MARKERSETBACK, kMovedLineMarker, kMovedLineColour);
+    SendScintilla(SCI_MARKERSETBACK, kMovedLineMarker, ui::markColour(ui::Mark::FlaggedLine, palette()));
     setFocusPolicy(Qt::StrongFocus);
 
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
@@ -76,6 +75,85 @@ TemplateEditor::TemplateEditor(QWidget* parent)
             });
 }
 
+namespace {
+// The file's own habit: Tab indents with a tab unless more lines begin with spaces than with tabs.
+bool indentsWithTabs(const QByteArray& utf8) {
+    qsizetype tabs = 0;
+    qsizetype spaces = 0;
+    bool lineStart = true;
+    for (const char c : utf8) {
+        if (lineStart && c == '\t')
+            ++tabs;
+        else if (lineStart && c == ' ')
+            ++spaces;
+        lineStart = c == '\n' || c == '\r';
+    }
+    return spaces <= tabs;
+}
+
+// Keys the window answers even while the text has the focus: menus and mnemonics (Alt+letter), zoom,
+// moving between the window's parts.
+bool isWindowKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool control = modifiers & Qt::ControlModifier;
+    // Alt with arrows stays the text's (Alt+Shift+arrows select a block of columns).
+    if ((modifiers & Qt::AltModifier) && !control)
+        return !key.text().isEmpty() && key.text().at(0).isPrint();
+    switch (key.key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+    case Qt::Key_0:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return control;
+    case Qt::Key_F6:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool TemplateEditor::event(QEvent* event) {
+    // Scintilla claims every key with a printable text before the window's shortcuts see it.
+    if (event->type() == QEvent::ShortcutOverride && isWindowKey(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return false;
+    }
+    return QsciScintillaBase::event(event);
+}
+
+void TemplateEditor::keyPressEvent(QKeyEvent* event) {
+    if (isWindowKey(*event)) {
+        event->ignore(); // a key no menu took: it types nothing
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (cobol_ && event->key() == Qt::Key_Tab && modifiers == Qt::NoModifier && isEditable() &&
+        insertCobolTab())
+        return event->accept();
+    QsciScintillaBase::keyPressEvent(event);
+}
+
+bool TemplateEditor::insertCobolTab() {
+    const long anchor = send(SCI_GETANCHOR);
+    const long caret = send(SCI_GETCURRENTPOS);
+    if (send(SCI_LINEFROMPOSITION, anchor) != send(SCI_LINEFROMPOSITION, caret))
+        return false;
+    const int column = int(send(SCI_GETCOLUMN, std::min(anchor, caret)));
+    insertAtCursor(QString(output::nextCobolTabStop(column) - column, u' '));
+    return true;
+}
+
+void TemplateEditor::zoomBy(int steps) {
+    send(SCI_SETZOOM, zoom() + steps);
+}
+
+void TemplateEditor::resetZoom() {
+    send(SCI_SETZOOM, 0);
+}
+
 void TemplateEditor::setContent(const QByteArray& utf8, Ending ending) {
     send(SCI_SETREADONLY, 0);
     send(SCI_SETUNDOCOLLECTION, 0);
@@ -87,9 +165,21 @@ void TemplateEditor::setContent(const QByteArray& utf8, Ending ending) {
     send(SCI_EMPTYUNDOBUFFER);
     send(SCI_SETSAVEPOINT);
     send(SCI_SETEOLMODE, ending == Ending::CRLF ? SC_EOL_CRLF : ending == Ending::CR ? SC_EOL_CR : SC_EOL_LF);
+    send(SCI_SETUSETABS, indentsWithTabs(utf8) ? 1 : 0);
     send(SCI_GOTOPOS, 0);
     send(SCI_SETXOFFSET, 0);
     refreshMarks();
+}
+
+void TemplateEditor::replaceContent(const QByteArray& utf8, Ending ending) {
+    const bool editable = isEditable();
+    send(SCI_SETREADONLY, 0);
+    send(SCI_BEGINUNDOACTION);
+    send(SCI_TARGETWHOLEDOCUMENT);
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
+    send(SCI_ENDUNDOACTION);
+    send(SCI_SETEOLMODE, ending == Ending::CRLF ? SC_EOL_CRLF : ending == Ending::CR ? SC_EOL_CR : SC_EOL_LF);
+    setEditable(editable);
 }
 
 QByteArray TemplateEditor::content() const {
@@ -114,11 +204,15 @@ void TemplateEditor::insertAtCursor(const QString& text) {
     SendScintilla(SCI_REPLACESEL, 0UL, bytes.constData());
 }
 
-void TemplateEditor::goToLine(int line) {
+void TemplateEditor::goTo(int line, int column) {
     send(SCI_ENSUREVISIBLEENFORCEPOLICY, line);
-    send(SCI_GOTOLINE, line);
     const long start = send(SCI_POSITIONFROMLINE, line);
-    send(SCI_SETSEL, send(SCI_GETLINEENDPOSITION, line), start);
+    const long end = send(SCI_GETLINEENDPOSITION, line);
+    QByteArray bytes(int(send(SCI_LINELENGTH, line)) + 1, '\0');
+    SendScintilla(SCI_GETLINE, static_cast<unsigned long>(line), static_cast<void*>(bytes.data()));
+    bytes.truncate(int(end - start));
+    const long at = start + long(QString::fromUtf8(bytes).left(column).toUtf8().size());
+    send(SCI_GOTOPOS, at);
     send(SCI_SCROLLCARET);
 }
 
@@ -218,16 +312,17 @@ void TemplateEditor::paintEvent(QPaintEvent* event) {
     const int first = margin - int(send(SCI_GETXOFFSET));
     const qreal width = ui::columnWidth(*this);
     const int height = viewport()->height();
+    const QColor shading = ui::markOverlay(ui::Mark::ColumnShade, palette());
     const auto shade = [&](int fromColumn, int toColumn) {
         const int left = std::max(margin, first + qRound(fromColumn * width));
         const int right = first + qRound(toColumn * width);
         if (right > left)
-            painter.fillRect(QRect(left, 0, right - left, height), kShade);
+            painter.fillRect(QRect(left, 0, right - left, height), shading);
     };
     shade(0, 6);
     shade(kLastColumn, kCardWidth);
-    ui::drawColumnGuides(painter, *this, {6, 7, 11}, kGuide);
-    ui::drawColumnGuides(painter, *this, {kLastColumn}, kEdgeGuide);
+    ui::drawColumnGuides(painter, *this, {6, 7, 11}, ui::markColour(ui::Mark::ColumnGuide, palette()));
+    ui::drawColumnGuides(painter, *this, {kLastColumn}, ui::markColour(ui::Mark::EdgeGuide, palette()));
 }
 
 } // namespace editor

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <Qsci/qsciscintillabase.h>
+#include <QStringDecoder>
 
 #include "ui/TextLook.h"
 
@@ -22,9 +23,16 @@ public:
 
     // Replaces the text (UTF-8, line breaks as in the file) with an empty undo history, unmodified.
     void setContent(const QByteArray& utf8, Ending ending);
+    // Replaces the whole text as one edit that Ctrl+Z takes back; new lines take `ending` from now on.
+    void replaceContent(const QByteArray& utf8, Ending ending);
     // The text as UTF-8 with its line breaks as they stand.
     QByteArray content() const;
-    QString text() const { return QString::fromUtf8(content()); }
+    // A mark at the start is a character of the text (fromUtf8 would drop it): the file's own mark is not in
+    // the editor, so one there is a second mark and is kept.
+    QString text() const {
+        return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+            .decode(content());
+    }
     bool isModified() const;
     // The current text becomes the unmodified state (after a save).
     void markSaved();
@@ -32,7 +40,9 @@ public:
     bool isEditable() const { return send(SCI_GETREADONLY) == 0; }
 
     void insertAtCursor(const QString& text);
-    void goToLine(int line); // 0-based; the line is selected and shown
+    // The cursor before the character `column` (UTF-16 units from 0) of `line` (from 0), nothing selected,
+    // in sight: typing goes there and replaces nothing.
+    void goTo(int line, int column);
     int cursorLine() const;
     int cursorColumn() const; // 0-based, tabs counted to their stop
 
@@ -44,6 +54,11 @@ public:
     QList<int> markedLines() const;
 
     ui::ColumnPlacement columnPlacement() const { return ui::columnPlacement(*this, face_); }
+
+    // Ctrl++ / Ctrl+- / Ctrl+0 as the window's display has them.
+    void zoomBy(int steps);
+    void resetZoom();
+    int zoom() const { return int(send(SCI_GETZOOM)); }
 
     bool canUndoText() const;
     bool canRedoText() const;
@@ -57,9 +72,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refreshMarks();
+    // Spaces up to the next COBOL tab stop in place of the selection; false for a selection over lines.
+    bool insertCobolTab();
     long send(unsigned int message, unsigned long w = 0, long l = 0) const {
         return SendScintilla(message, w, l);
     }

@@ -113,11 +113,19 @@ QList<NamedProblem> nameClashes(const QStringList& names, bool languageFolder) {
     QHash<QString, QString> byFolded;
     QHash<QString, QString> byKey;
     for (const QString& name : sorted) {
-        const QString folded = name.toCaseFolded();
+        // Bytes that are no UTF-8 come from the file system as replacement characters: such a name can be
+        // neither shown nor opened as it is.
+        if (name.contains(QChar::ReplacementCharacter))
+            problems.append({name, QStringLiteral("the name is not valid UTF-8 (its bad bytes show as "
+                                                  "\"\uFFFD\"): rename it")});
+        const QString composed = name.normalized(QString::NormalizationForm_C);
+        const QString folded = composed.toCaseFolded();
         if (byFolded.contains(folded)) {
+            const QString other = byFolded.value(folded);
             problems.append(
-                {name,
-                 QStringLiteral("differs only in letter case from \"%1\"").arg(byFolded.value(folded))});
+                {name, other.normalized(QString::NormalizationForm_C) == composed
+                           ? QStringLiteral("differs only in Unicode normalisation from \"%1\"").arg(other)
+                           : QStringLiteral("differs only in letter case from \"%1\"").arg(other)});
             continue;
         }
         byFolded.insert(folded, name);

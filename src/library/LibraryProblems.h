@@ -30,8 +30,9 @@ struct NamedProblem {
     }
 };
 
-// Names of one folder that clash: two names equal but for letter case (the program compares names so, and
-// such a pair cannot live on every file system), and, among the listed names of a language, two with one
+// Names of one folder that clash: two names equal but for letter case or Unicode normalisation (the
+// program compares names so, and such a pair cannot live on every file system; "é" composed or not looks
+// the same twice), a name whose bytes are not UTF-8, and, among the listed names of a language, two with one
 // sort key (characters 1-4, letter case ignored). One problem per later name of a clash, in `names` order
 // sorted as the list sorts.
 QList<NamedProblem> nameClashes(const QStringList& names, bool languageFolder);

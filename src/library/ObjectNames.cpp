@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "library/TemporaryNames.h"
+
 namespace library {
 
 namespace {
@@ -36,7 +38,7 @@ QStringView codePointMid(QStringView s, qsizetype from, qsizetype count) {
 
 bool isListedName(const QString& name) {
     const qsizetype fifth = unitOf(name, 4);
-    return fifth < name.size() && name.at(fifth) == u'-';
+    return fifth < name.size() && name.at(fifth) == u'-' && !isTemporaryFileName(name);
 }
 
 bool isSeparatorRowName(const QString& name) {

@@ -25,7 +25,7 @@ struct ObjectRow {
     }
 };
 
-// Listed when character 5 is a hyphen; nothing else is tested.
+// Listed when character 5 is a hyphen, unless it is one of our temporary files (library/TemporaryNames.h).
 bool isListedName(const QString& name);
 
 // Characters 5-12 are eight hyphens: the list shows a separator row.

@@ -21,13 +21,17 @@ struct Placeholder {
     std::string_view shownAs; // Copying: what the display shows in its place (ASCII)
 };
 
-inline constexpr Placeholder kPlaceholders[] = {
+// Not `inline`: one table per translation unit. Whether two evaluations of one string literal give one
+// object is unspecified, so an inline table's literals may lie elsewhere than those a unit folds from its
+// initializer; clang then walked from one unit's "U19xxx" to the shared table's end (a read past the
+// literal under the fuzzer). A table of the unit's own keeps begin and end in one object.
+constexpr Placeholder kPlaceholders[] = {
     {"<User>", FilledWhen::Reading, "U19xxx", {}},
     {"<Recup />", FilledWhen::Copying, {}, "????"},
 };
 
-inline constexpr const Placeholder& kUser = kPlaceholders[0];
-inline constexpr const Placeholder& kRecup = kPlaceholders[1];
+static constexpr const Placeholder& kUser = kPlaceholders[0];
+static constexpr const Placeholder& kRecup = kPlaceholders[1];
 
 constexpr QLatin1String latin1(std::string_view text) {
     return QLatin1String(text.data(), qsizetype(text.size()));

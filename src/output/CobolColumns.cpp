@@ -79,6 +79,17 @@ void checkPastedLine(QStringView line, int number, qsizetype headLength, QList<C
 
 } // namespace
 
+int nextCobolTabStop(int column) {
+    constexpr int kAreaA = 7; // column 8, from 0
+    constexpr int kAreaB = 11;
+    constexpr int kStep = 4;
+    if (column < kAreaA)
+        return kAreaA;
+    if (column < kAreaB)
+        return kAreaB;
+    return kAreaB + ((column - kAreaB) / kStep + 1) * kStep;
+}
+
 QList<CobolColumnFault> cobolColumnFaults(QStringView shaped, qsizetype headLength) {
     QList<CobolColumnFault> faults;
     int number = 1;

@@ -12,6 +12,10 @@ namespace output {
 inline constexpr int kCobolLastColumn = 72;
 inline constexpr int kCobolIndicatorColumn = 7;
 
+// Where Tab takes the cursor in a COBOL line: area A (column 8), area B (column 12), then every 4 columns,
+// as the ruler shows them. Columns from 0 here: the next stop after `column`.
+int nextCobolTabStop(int column);
+
 struct CobolColumnFault {
     enum class Kind { PastLastColumn, IndicatorMoved };
     Kind kind;

@@ -87,13 +87,6 @@ void handOverClipboard() {
 } // namespace
 #endif
 
-void preferX11Display() {
-#ifdef QUIPSTACK_X11_KEEPER
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
-#endif
-}
-
 void keepClipboardAfterExit() {
 #ifdef QUIPSTACK_X11_KEEPER
     QCoreApplication* application = QCoreApplication::instance();

@@ -10,11 +10,6 @@ namespace platform {
 // application object exists; nothing happens before the application is about to quit.
 void keepClipboardAfterExit();
 
-// Under a Wayland session, runs the program through XWayland, where the clipboard keeper works (a native
-// Wayland client's clipboard would go with it); Wayland itself stays the fallback without XWayland. Leaves
-// an explicit choice (QT_QPA_PLATFORM, -platform) alone. Call before the application object exists.
-void preferX11Display();
-
 // The keeper's name, looked for in the executable's folder.
 inline constexpr const char* kClipboardKeeperName = "quipstack-keeper";
 

@@ -1,16 +1,13 @@
 #include "platform/GitLibrary.h"
 
-#include <algorithm>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTimer>
+#include <QThreadPool>
 
+#include "platform/IgnoreRules.h"
 #include "platform/TextFiles.h"
 
 namespace platform {
@@ -50,6 +47,19 @@ QString gitFailureMessage(GitFailure failure) {
         return QStringLiteral("Un collègue a modifié les mêmes gabarits : choisissez la version à garder.");
     case GitFailure::Rejected:
         return QStringLiteral("Le dépôt distant a changé pendant l'envoi : synchronisez de nouveau.");
+    case GitFailure::RemoteRefused:
+        return QStringLiteral("Le dépôt distant a refusé l'envoi : rien n'a été envoyé.");
+    case GitFailure::IndexLocked:
+        return QStringLiteral(
+            "Le dépôt est verrouillé par le fichier .git/index.lock : si aucun autre programme git ne "
+            "tourne, supprimez ce fichier, puis recommencez.");
+    case GitFailure::OutputTooLarge:
+        return QStringLiteral("Git (ou un de ses crochets) a écrit bien trop de texte : l'opération a été "
+                              "interrompue.");
+    case GitFailure::OutsideLibrary:
+        return QStringLiteral(
+            "La branche contient des modifications de fichiers hors de la bibliothèque : envoyez-les "
+            "d'abord avec git, la synchronisation n'envoie que la bibliothèque.");
     case GitFailure::Other:
         return QStringLiteral("Git a échoué.");
     }
@@ -74,7 +84,12 @@ GitFailure classifyGitError(const QString& err) {
         return GitFailure::NetworkDown;
     if (has("not a git repository"))
         return GitFailure::NotAWorkTree;
-    if (has("[rejected]") || has("failed to push some refs") || has("[remote rejected]"))
+    if (has("index.lock': File exists"))
+        return GitFailure::IndexLocked;
+    // A hook or a protected branch says "[remote rejected]"; a remote that moved meanwhile "[rejected]".
+    if (has("[remote rejected]") || has("pre-receive hook declined"))
+        return GitFailure::RemoteRefused;
+    if (has("[rejected]") || has("failed to push some refs"))
         return GitFailure::Rejected;
     if (has("CONFLICT") || has("could not apply"))
         return GitFailure::Conflict;
@@ -83,20 +98,63 @@ GitFailure classifyGitError(const QString& err) {
 
 QString GitOutcome::message() const {
     QString text = gitFailureMessage(failure);
-    if (failure == GitFailure::Other) {
-        const QStringList lines = detail.trimmed().split(u'\n', Qt::SkipEmptyParts);
+    if (failure == GitFailure::Other || failure == GitFailure::RemoteRefused) {
+        // Git's own last words ("remote: ..." from a refusing hook), without its "fatal:"/"error:" head.
+        QStringList lines = detail.trimmed().split(u'\n', Qt::SkipEmptyParts);
+        if (failure == GitFailure::RemoteRefused) {
+            lines = lines.filter(QRegularExpression(QStringLiteral("^remote: ")));
+            for (QString& line : lines)
+                line.remove(0, 8);
+        }
         if (!lines.isEmpty())
-            text += u' ' + lines.constLast().trimmed();
+            text += QStringLiteral(" (%1)").arg(lines.constLast().trimmed());
     }
+    if (failure == GitFailure::IndexLocked) {
+        static const QRegularExpression lockPath(QStringLiteral("Unable to create '([^\n]+index\\.lock)'"));
+        const QRegularExpressionMatch match = lockPath.match(detail);
+        if (match.hasMatch())
+            text += QStringLiteral(" (%1)").arg(match.captured(1));
+    }
+    if (!staleLock.isEmpty())
+        text += QStringLiteral(" Git, interrompu, a laissé le fichier %1 : si aucun autre programme git ne "
+                               "tourne, supprimez-le avant de recommencer.")
+                    .arg(staleLock);
     return text;
 }
 
 GitLibrary::GitLibrary(QString libraryFolder, const QString& gitProgram, QObject* parent)
     : QObject(parent)
     , folder_(std::move(libraryFolder))
-    , program_(gitProgram.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("git")) : gitProgram) {}
+    , program_(gitProgram.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("git")) : gitProgram)
+    , pool_(new QThreadPool(this)) {
+    // One git at a time, in the order asked: a save's commit before the sync that follows it.
+    pool_->setMaxThreadCount(1);
+    pool_->setExpiryTimeout(-1);
+}
 
-GitLibrary::~GitLibrary() = default;
+GitLibrary::~GitLibrary() {
+    closing_ = true;
+    pool_->clear();
+    stopper_.cancel();
+    pool_->waitForDone();
+}
+
+bool GitLibrary::hasProgram() const {
+    return !program_.isEmpty() && QFileInfo(program_).isExecutable();
+}
+
+bool GitLibrary::trackedOnDisk() const {
+    return !folder_.isEmpty() && !gitDirectoryOf(folder_).isEmpty();
+}
+
+void GitLibrary::queue(std::function<void()> job) {
+    pool_->start(std::move(job));
+}
+
+void GitLibrary::jobDone() {
+    if (--pending_ == 0)
+        emit idle();
+}
 
 void GitLibrary::setTimeouts(int localMs, int networkMs) {
     localTimeoutMs_ = localMs;
@@ -104,9 +162,7 @@ void GitLibrary::setTimeouts(int localMs, int networkMs) {
 }
 
 void GitLibrary::cancel() {
-    canceled_ = true;
-    if (running_)
-        running_->kill();
+    stopper_.cancel();
 }
 
 namespace {
@@ -121,72 +177,44 @@ int lastPercent(const QString& text) {
 }
 } // namespace
 
-GitLibrary::Run GitLibrary::run(const QStringList& arguments, bool network, const QString& step) {
+GitLibrary::Run GitLibrary::run(const QStringList& arguments, bool network, const QString& step,
+                                GitCall call) {
     Run result;
-    if (program_.isEmpty() || !QFileInfo(program_).isExecutable()) {
+    if (!hasProgram()) {
         result.failure = GitFailure::NotInstalled;
         return result;
     }
-    if (canceled_) {
+    if (closing_ || stopper_.canceled()) {
         result.failure = GitFailure::Canceled;
         return result;
     }
-    QProcess process;
-    process.setProgram(program_);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(folder_);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Git's messages in one language so that they can be classified; paths taken literally (a template
-    // name may hold "*" or ":"); no prompt on a terminal nobody watches; an editor that accepts as is.
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.remove(QStringLiteral("LANGUAGE"));
-    environment.insert(QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
-    environment.insert(QStringLiteral("GIT_EDITOR"), QStringLiteral("true"));
-    process.setProcessEnvironment(environment);
-
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        process.kill();
-    });
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
-    });
-    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
-        const QString chunk = QString::fromUtf8(process.readAllStandardError());
-        result.err += chunk;
-        if (!step.isEmpty())
-            emit progress(step, lastPercent(chunk));
-    });
-    if (!step.isEmpty())
+    if (call.folder.isEmpty())
+        call.folder = folder_;
+    call.timeoutMs = network ? networkTimeoutMs_ : localTimeoutMs_;
+    if (!step.isEmpty()) {
         emit progress(step, -1);
-    running_ = &process;
-    process.start();
-    if (process.state() != QProcess::NotRunning || process.error() != QProcess::FailedToStart) {
-        timer.start(network ? networkTimeoutMs_ : localTimeoutMs_);
-        if (process.state() != QProcess::NotRunning)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        call.onErrorText = [this, step](const QString& chunk) { emit progress(step, lastPercent(chunk)); };
     }
-    running_ = nullptr;
-    timer.stop();
-    if (process.error() == QProcess::FailedToStart) {
-        result.failure = GitFailure::NotInstalled;
-        return result;
-    }
-    process.waitForFinished(-1);
-    result.out = process.readAllStandardOutput();
-    result.err += QString::fromUtf8(process.readAllStandardError());
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    if (timedOut)
+    // A lock that appears while our git is ended is that git's: the user is told where it is.
+    const QString gitDirectory = gitDirectoryOf(call.folder);
+    const QString lock =
+        gitDirectory.isEmpty() ? QString() : QDir(gitDirectory).filePath(QStringLiteral("index.lock"));
+    const bool lockedBefore = !lock.isEmpty() && QFileInfo::exists(lock);
+    const GitProcessResult process = runGitProcess(program_, arguments, call, stopper_);
+    result.out = process.out;
+    result.err = process.err;
+    result.exitCode = process.exitCode;
+    if (process.timedOut)
         result.failure = GitFailure::Timeout;
-    else if (canceled_)
+    else if (process.canceled)
         result.failure = GitFailure::Canceled;
+    else if (process.outputTooLarge)
+        result.failure = GitFailure::OutputTooLarge;
+    else if (!process.started)
+        result.failure = GitFailure::NotInstalled;
+    if (result.failure != GitFailure::None && process.started && !lockedBefore && !lock.isEmpty() &&
+        QFileInfo::exists(lock))
+        result.staleLock = lock;
     return result;
 }
 
@@ -197,6 +225,7 @@ GitOutcome GitLibrary::outcomeOf(const Run& r) const {
     else if (r.exitCode != 0)
         outcome.failure = classifyGitError(r.err);
     outcome.detail = r.err.trimmed();
+    outcome.staleLock = r.staleLock;
     return outcome;
 }
 
@@ -245,7 +274,7 @@ QString GitLibrary::upstreamRemote(QString* branch) {
 }
 
 QString GitLibrary::syncUnavailableReason() {
-    if (program_.isEmpty() || !QFileInfo(program_).isExecutable())
+    if (!hasProgram())
         return gitFailureMessage(GitFailure::NotInstalled);
     if (!isWorkTree())
         return gitFailureMessage(GitFailure::NotAWorkTree);
@@ -257,7 +286,7 @@ QString GitLibrary::syncUnavailableReason() {
 
 GitOutcome GitLibrary::init(const QString& message) {
     GitOutcome outcome;
-    if (program_.isEmpty() || !QFileInfo(program_).isExecutable()) {
+    if (!hasProgram()) {
         outcome.failure = GitFailure::NotInstalled;
         return outcome;
     }
@@ -275,6 +304,13 @@ GitOutcome GitLibrary::init(const QString& message) {
         outcome.detail = QStringLiteral("cannot write .gitattributes");
         return outcome;
     }
+    // Lock files and temporary files are never recorded (an editor's lock left in the history would make
+    // its removal a change that stops every sync).
+    if (!ensureIgnoreRules(folder_)) {
+        outcome.failure = GitFailure::Other;
+        outcome.detail = QStringLiteral("cannot write .gitignore");
+        return outcome;
+    }
     const Run add =
         run({QStringLiteral("add"), QStringLiteral("--all"), QStringLiteral("--"), QStringLiteral(".")});
     if (!add.ok())
@@ -285,7 +321,7 @@ GitOutcome GitLibrary::init(const QString& message) {
 
 GitOutcome GitLibrary::commitPaths(const QStringList& paths, const QString& message) {
     GitOutcome refused;
-    if (program_.isEmpty() || !QFileInfo(program_).isExecutable())
+    if (!hasProgram())
         refused.failure = GitFailure::NotInstalled;
     else if (!isWorkTree())
         refused.failure = GitFailure::NotAWorkTree;
@@ -362,13 +398,6 @@ QList<GitRevision> GitLibrary::history(const QString& path, GitOutcome* outcome)
     return revisions;
 }
 
-std::optional<QByteArray> GitLibrary::blob(const QString& objectName) {
-    const Run r = run({QStringLiteral("cat-file"), QStringLiteral("blob"), objectName});
-    if (!r.ok())
-        return std::nullopt;
-    return r.out;
-}
-
 std::optional<QByteArray> GitLibrary::contentAt(const QString& revision, const QString& pathThen,
                                                 GitOutcome* outcome) {
     // "rev:./path" reads the path relative to the library folder, and cat-file gives the stored bytes
@@ -393,143 +422,6 @@ GitOutcome GitLibrary::restore(const QString& path, const GitRevision& revision,
         return outcome;
     }
     return commitPaths({path}, message);
-}
-
-bool GitLibrary::rebaseInProgress() {
-    for (const char* name : {"rebase-merge", "rebase-apply"}) {
-        const Run r = run({QStringLiteral("rev-parse"), QStringLiteral("--git-path"), QLatin1String(name)});
-        if (r.ok() && QFileInfo::exists(QDir(folder_).filePath(QString::fromUtf8(r.out.trimmed()))))
-            return true;
-    }
-    return false;
-}
-
-SyncOutcome GitLibrary::rebaseOnto(const QString& upstream, const SyncResolutions& resolutions) {
-    const QString step = QStringLiteral("Application de vos modifications par-dessus celles de l'équipe…");
-    // Back to the commit the sync started from; this runs even after a cancel.
-    const auto abortWith = [this](SyncOutcome result) {
-        const bool wasCanceled = canceled_;
-        canceled_ = false;
-        if (rebaseInProgress())
-            run({QStringLiteral("rebase"), QStringLiteral("--abort")});
-        canceled_ = wasCanceled;
-        return result;
-    };
-    Run r = run({QStringLiteral("rebase"), QStringLiteral("--no-autostash"), upstream}, false, step);
-    // A template changed on both sides stops the rebase at each local commit that touches it: the user's
-    // choice is written, staged, and the rebase goes on.
-    while (!r.ok()) {
-        SyncOutcome result;
-        static_cast<GitOutcome&>(result) = outcomeOf(r);
-        if (r.failure != GitFailure::None || !rebaseInProgress())
-            return abortWith(result);
-        const Run unmerged =
-            run({QStringLiteral("ls-files"), QStringLiteral("--unmerged"), QStringLiteral("-z")});
-        QMap<QString, SyncConflict> conflicts;
-        for (const QByteArray& entry : unmerged.out.split('\0')) {
-            // "<mode> <object> <stage>\t<path relative to the library folder>"
-            const qsizetype tab = entry.indexOf('\t');
-            if (tab < 0)
-                continue;
-            const QList<QByteArray> meta = entry.left(tab).split(' ');
-            const QString path = QString::fromUtf8(entry.mid(tab + 1));
-            SyncConflict& conflict = conflicts[path];
-            conflict.path = path;
-            if (meta.size() < 3)
-                continue;
-            // While rebasing, stage 2 is the branch being built on (the remote's), stage 3 the local commit.
-            if (meta[2] == "2")
-                conflict.theirs = blob(QString::fromLatin1(meta[1]));
-            else if (meta[2] == "3")
-                conflict.mine = blob(QString::fromLatin1(meta[1]));
-        }
-        if (conflicts.isEmpty())
-            return abortWith(result);
-        const bool allResolved = std::all_of(conflicts.keyBegin(), conflicts.keyEnd(),
-                                             [&](const QString& path) { return resolutions.contains(path); });
-        if (!allResolved) {
-            result.failure = GitFailure::Conflict;
-            result.conflicts = conflicts.values();
-            return abortWith(result);
-        }
-        for (auto it = conflicts.keyBegin(); it != conflicts.keyEnd(); ++it) {
-            const QString& path = *it;
-            const std::optional<QByteArray> kept = resolutions.value(path);
-            const QString onDisk = QDir(folder_).filePath(path);
-            // The deletion kept: no file at all, never an empty one.
-            const bool written =
-                kept ? writeWholeFile(onDisk, *kept) : (!QFileInfo::exists(onDisk) || QFile::remove(onDisk));
-            if (!written) {
-                result.failure = GitFailure::Other;
-                result.detail = QStringLiteral("cannot write %1").arg(path);
-                return abortWith(result);
-            }
-            const Run add = kept
-                                ? run({QStringLiteral("add"), QStringLiteral("--"), path})
-                                : run({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--cached"),
-                                       QStringLiteral("--ignore-unmatch"), QStringLiteral("--"), path});
-            if (!add.ok())
-                return abortWith(result);
-        }
-        // A commit whose change the user's choice undid becomes empty: it is skipped, not recorded.
-        const Run staged =
-            run({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--quiet")});
-        r = run({QStringLiteral("rebase"),
-                 staged.exitCode == 0 ? QStringLiteral("--skip") : QStringLiteral("--continue")},
-                false, step);
-    }
-    return {};
-}
-
-SyncOutcome GitLibrary::sync(const SyncResolutions& resolutions) {
-    canceled_ = false;
-    SyncOutcome result;
-    if (program_.isEmpty() || !QFileInfo(program_).isExecutable()) {
-        result.failure = GitFailure::NotInstalled;
-        return result;
-    }
-    if (!isWorkTree()) {
-        result.failure = GitFailure::NotAWorkTree;
-        return result;
-    }
-    QString branch;
-    const QString remote = upstreamRemote(&branch);
-    if (remote.isEmpty()) {
-        result.failure = GitFailure::NoRemote;
-        return result;
-    }
-    const Run status = run({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z"),
-                            QStringLiteral("--untracked-files=no")});
-    if (!status.ok()) {
-        static_cast<GitOutcome&>(result) = outcomeOf(status);
-        return result;
-    }
-    if (!status.out.isEmpty() || rebaseInProgress()) {
-        result.failure = GitFailure::UncommittedChanges;
-        return result;
-    }
-
-    const Run fetch = run({QStringLiteral("fetch"), QStringLiteral("--progress"), remote}, true,
-                          QStringLiteral("Récupération des modifications de l'équipe…"));
-    if (!fetch.ok()) {
-        static_cast<GitOutcome&>(result) = outcomeOf(fetch);
-        return result;
-    }
-    const QString upstream = remote + u'/' + branch;
-    const Run remoteBranch = run({QStringLiteral("rev-parse"), QStringLiteral("--verify"),
-                                  QStringLiteral("-q"), QStringLiteral("refs/remotes/") + upstream});
-    if (remoteBranch.ok()) {
-        result = rebaseOnto(upstream, resolutions);
-        if (!result.ok())
-            return result;
-    }
-    const Run push = run({QStringLiteral("push"), QStringLiteral("--progress"), remote,
-                          QStringLiteral("HEAD:refs/heads/") + branch},
-                         true, QStringLiteral("Envoi de vos modifications…"));
-    static_cast<GitOutcome&>(result) = outcomeOf(push);
-    if (result.ok())
-        emit progress(QStringLiteral("Bibliothèque synchronisée."), 100);
-    return result;
 }
 
 } // namespace platform

@@ -1,15 +1,21 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
-class QProcess;
+#include "platform/GitProcess.h"
+
+class QThreadPool;
 
 namespace platform {
 
@@ -27,6 +33,10 @@ enum class GitFailure {
     UncommittedChanges,
     Conflict,
     Rejected,
+    RemoteRefused,  // the remote's hook or policy declined the push
+    IndexLocked,    // .git/index.lock is there: another git runs, or one was ended without removing it
+    OutputTooLarge, // git wrote more than the bound (a hook printing without end)
+    OutsideLibrary, // the branch holds commits touching files outside the library
     Other,
 };
 
@@ -39,7 +49,8 @@ GitFailure classifyGitError(const QString& standardError);
 
 struct GitOutcome {
     GitFailure failure = GitFailure::None;
-    QString detail; // git's own words, for a "details" view; empty when the runner saw the failure
+    QString detail;    // git's own words, for a "details" view; empty when the runner saw the failure
+    QString staleLock; // a lock file our own ended git left behind (its path), to be said with what to do
     bool ok() const { return failure == GitFailure::None; }
     QString message() const; // the French sentence, and git's last line for the unclassified failures
 };
@@ -52,36 +63,26 @@ struct GitRevision {
     QString path; // the template's path inside the library at that revision (renames followed)
 };
 
-// A template changed on both sides: this clone's version and the remote's. A side that deleted the
-// template has no content.
-struct SyncConflict {
-    QString path; // relative to the library folder
-    std::optional<QByteArray> mine;
-    std::optional<QByteArray> theirs;
-};
-
-// The version the user kept of each conflicting template, by path: its bytes, or nothing to keep the
-// deletion.
-using SyncResolutions = QMap<QString, std::optional<QByteArray>>;
-
-struct SyncOutcome : GitOutcome {
-    QList<SyncConflict> conflicts; // filled when failure is Conflict; the library is as before the sync
-};
-
-// The library's history through the `git` program: started with an argument list, never through a shell,
-// so the user's own configuration, credential helpers and SSH agent apply. Every operation runs in a local
-// event loop (the window keeps drawing, a cancel button can be pressed) and is ended after a timeout.
-// Paths are relative to the library folder, which may lie anywhere inside the work tree.
+// The library's history through the `git` program (platform/GitProcess: an argument list, never a shell,
+// so the user's own configuration, credential helpers and SSH agent apply). The operations below wait for
+// git in an event loop of the calling thread: the command line calls them directly, the editor through
+// later(), which runs them one after the other on a worker thread of this object and hands the result back
+// to the window's thread. Paths are relative to the library folder, which may lie anywhere inside the work
+// tree.
 class GitLibrary : public QObject {
     Q_OBJECT
 
 public:
     // `gitProgram` empty: `git` from PATH.
     explicit GitLibrary(QString libraryFolder, const QString& gitProgram = {}, QObject* parent = nullptr);
+    // Ends the running git and waits for the worker.
     ~GitLibrary() override;
 
     QString libraryFolder() const { return folder_; }
     void setTimeouts(int localMs, int networkMs);
+    bool hasProgram() const;
+    // The library lies in a git work tree, as seen on disk (a `.git` above it), without running git.
+    bool trackedOnDisk() const;
 
     // The library lies in a git work tree (and git runs at all).
     bool isWorkTree();
@@ -106,42 +107,72 @@ public:
     // Writes the bytes of that revision at `path` and commits them: a new commit, nothing rewritten.
     GitOutcome restore(const QString& path, const GitRevision& revision, const QString& message);
 
-    // Fetch, rebase this branch on the remote one, push. A template changed on both sides is taken from
-    // `resolutions` when given (the bytes the user kept, or its deletion), else reported in the outcome's
-    // conflicts with the rebase aborted. A failed or cancelled step leaves the library as it was before that
-    // step.
-    SyncOutcome sync(const SyncResolutions& resolutions = {});
+    // One git command for the sync engine (store/LibrarySync). `step`, when given, is said through
+    // progress() with git's percentages.
+    struct Run {
+        int exitCode = -1;
+        QByteArray out;
+        QString err;
+        GitFailure failure =
+            GitFailure::None; // runner-level: NotInstalled, Timeout, Canceled, OutputTooLarge
+        QString staleLock;
+        bool ok() const { return failure == GitFailure::None && exitCode == 0; }
+    };
+    Run run(const QStringList& arguments, bool network = false, const QString& step = {}, GitCall call = {});
+    GitOutcome outcomeOf(const Run& run) const;
+    bool hasIdentity();
+    // The remote and its branch a sync exchanges with; empty when there is none.
+    QString upstreamRemote(QString* branch);
+    // A new operation: a cancel asked for an earlier one no longer applies.
+    void beginOperation() { stopper_.reset(); }
+    bool canceled() const { return stopper_.canceled(); }
+    void sayProgress(const QString& step, int percent) { emit progress(step, percent); }
+
+    // Runs `work` on this object's worker thread after the work queued before it, then `done` with its
+    // result on the thread that called later(), unless `context` is gone by then.
+    template <typename Result>
+    void later(QObject* context, std::function<Result(GitLibrary&)> work, std::function<void(Result)> done) {
+        ++pending_;
+        QPointer<QObject> receiver(context);
+        const bool anyReceiver = context == nullptr;
+        queue([this, work = std::move(work), done = std::move(done), receiver, anyReceiver] {
+            beginOperation();
+            auto result = std::make_shared<Result>(work(*this));
+            QMetaObject::invokeMethod(
+                this,
+                [this, result, done, receiver, anyReceiver] {
+                    if (anyReceiver || receiver)
+                        done(std::move(*result));
+                    jobDone();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    // Work queued or running through later().
+    bool busy() const { return pending_ > 0; }
 
 public slots:
-    // Ends the running git command; sync() then restores what that step had changed.
+    // Ends the running git command and its children at once; the operation then stops where it is.
     void cancel();
 
 signals:
     // A step of the sync in French, with git's percentage when it gives one (else -1).
     void progress(const QString& step, int percent);
+    // The last work queued through later() is done.
+    void idle();
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QString err;
-        GitFailure failure = GitFailure::None; // runner-level: NotInstalled, Timeout, Canceled
-        bool ok() const { return failure == GitFailure::None && exitCode == 0; }
-    };
-    Run run(const QStringList& arguments, bool network = false, const QString& step = {});
-    GitOutcome outcomeOf(const Run& run) const;
-    bool hasIdentity();
-    std::optional<QByteArray> blob(const QString& objectName);
-    QString upstreamRemote(QString* branch);
-    bool rebaseInProgress();
-    SyncOutcome rebaseOnto(const QString& upstream, const SyncResolutions& resolutions);
+    void queue(std::function<void()> job);
+    void jobDone();
 
     QString folder_;
     QString program_;
     int localTimeoutMs_ = 30000;
     int networkTimeoutMs_ = 120000;
-    QProcess* running_ = nullptr;
-    bool canceled_ = false;
+    GitStopper stopper_;
+    QThreadPool* pool_;
+    std::atomic<bool> closing_{false};
+    int pending_ = 0;
 };
 
 } // namespace platform

@@ -15,13 +15,8 @@ bool renameEntry(const QString& from, const QString& to) {
     return !from.isEmpty() && !to.isEmpty() && QDir().rename(from, to);
 }
 
-bool moveToTrash(const QString& path, QString* trashedAt) {
-    QString where;
-    if (!QFile::moveToTrash(path, &where))
-        return false;
-    if (trashedAt)
-        *trashedAt = where;
-    return true;
+bool removeEmptyFolder(const QString& path) {
+    return !path.isEmpty() && QDir().rmdir(path);
 }
 
 } // namespace platform

@@ -44,7 +44,7 @@ std::optional<QString> ownedPrivateFolder(const QString& path, bool create) {
 
 std::optional<QString> privateRuntimeFolder() {
     const QString runtime = absoluteFromEnvironment("XDG_RUNTIME_DIR");
-    if (const auto own = ownedPrivateFolder(runtime, false))
+    if (auto own = ownedPrivateFolder(runtime, false))
         return own;
     const QString temporary = QDir::tempPath();
     if (!othersCannotReplaceIn(temporary))

@@ -17,6 +17,7 @@ int askChoice(QWidget* parent, const QString& text, const QStringList& choices, 
         return hook()(text, choices);
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Question);
+    box.setTextFormat(Qt::PlainText); // the text names templates and files: markup in them is shown as is
     box.setText(text);
     QList<QPushButton*> buttons;
     for (const QString& choice : choices)

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QList>
 #include <QString>
@@ -136,6 +137,31 @@ void restoreUserEnvironment() {
     if (ourPlatformVariable)
         qunsetenv("QT_QPA_PLATFORM");
     ourPlatformVariable = false;
+}
+
+QByteArray displayPlatformFor(const QByteArray& sessionType, const QByteArray& waylandDisplay,
+                              bool keeperBuilt) {
+    if (sessionType == "wayland" && !waylandDisplay.isEmpty())
+        return QByteArrayLiteral("wayland;xcb");
+    return keeperBuilt ? QByteArrayLiteral("xcb;wayland") : QByteArray();
+}
+
+void chooseDisplayPlatform() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+#ifdef QUIPSTACK_X11_KEEPER
+    constexpr bool keeperBuilt = true;
+#else
+    constexpr bool keeperBuilt = false;
+#endif
+    const QByteArray platform =
+        displayPlatformFor(qgetenv("XDG_SESSION_TYPE"), qgetenv("WAYLAND_DISPLAY"), keeperBuilt);
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+}
+
+bool windowPlaceIsKnown() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace platform

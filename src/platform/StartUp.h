@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // What happens before the window's application object exists: where Qt may load plugins from, whether a
@@ -26,5 +27,19 @@ void releaseStartUpMessages();
 // program set it, so that the programs it starts get only what the user's environment held.
 void noteUserEnvironment();
 void restoreUserEnvironment();
+
+// The display platform asked of Qt when the user chose none. In a Wayland session (XDG_SESSION_TYPE
+// "wayland" and a WAYLAND_DISPLAY) the window is a native Wayland client: through XWayland it is drawn at
+// scale 1 and stretched, blurry at scale 2; XWayland stays the fallback. Elsewhere X11 comes first, where
+// the clipboard keeper (`keeperBuilt`) serves the text after the end. Empty: Qt's own choice.
+QByteArray displayPlatformFor(const QByteArray& sessionType, const QByteArray& waylandDisplay,
+                              bool keeperBuilt);
+// Sets QT_QPA_PLATFORM from displayPlatformFor() and the environment when the user left it unset. Call
+// after noteUserEnvironment() and before the application object exists.
+void chooseDisplayPlatform();
+
+// False where the display server keeps window places to itself (Wayland): the window's place reads as
+// nonsense there (a native run saw -3,-30) and moving it does nothing. Call once the application exists.
+bool windowPlaceIsKnown();
 
 } // namespace platform

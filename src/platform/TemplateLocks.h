@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 namespace platform {
 
@@ -20,14 +21,21 @@ struct LockHolder {
 struct LockState {
     std::optional<LockHolder> holder; // none: nobody edits the template
     bool mine = false;                // held by this process
-    bool stale = false;               // its process is gone on this host, or it is older than kStaleAfter
+    bool stale = false;               // its process is gone on this host, or its heartbeat is old
+    // A lock that is no small regular file (a link, a FIFO, a folder, more than 4 KiB), or a stale one this
+    // user cannot remove: why, and who can remove it. Such a lock blocks the template and is never taken
+    // over.
+    QString problem;
 };
 
 // Locks on templates of a shared folder (a network share, no git): while a template is edited, a file
-// ".~lock.<name>#" beside it (a dot name, never listed by the window) holds user, host, process and time.
-// Created with an exclusive create, so two editors cannot both take one template. Every lock this object
-// holds is removed on release, on destruction and when the application quits (the quit command, SIGTERM
-// through platform::closeAllWindowsOnTermination); a crash leaves a stale lock, which anyone may take over.
+// ".~lock.<name>#" beside it (a dot name, never listed by the window) holds user, host, process, the time
+// it was taken and a heartbeat, rewritten every kHeartbeatSeconds while it is held. Created with an
+// exclusive create, so two editors cannot both take one template; read only as a small regular file, never
+// through a link. Every lock this object holds is removed on release, on destruction and when the
+// application quits (the quit command, SIGTERM through platform::closeAllWindowsOnTermination); a crash
+// leaves a lock whose heartbeat stops, which anyone may take over a few minutes later (at once on the same
+// host, where its process can be seen gone).
 class TemplateLocks : public QObject {
     Q_OBJECT
 
@@ -39,7 +47,9 @@ public:
     };
     static Identity thisProcess();
     static bool processExists(qint64 pid);
-    static constexpr qint64 kStaleAfterSeconds = 12 * 3600;
+    static constexpr int kHeartbeatSeconds = 60;
+    // A heartbeat older than this, or as far in the future (no clock is that wrong), is no editor's.
+    static constexpr qint64 kStaleAfterSeconds = 5 * 60;
 
     // `processAlive` answers for processes of this host; `now` gives the time (tests pass their own).
     explicit TemplateLocks(Identity identity = thisProcess(),
@@ -67,6 +77,17 @@ public:
     // "en cours de modification par …, depuis …", as a read-only template's bar shows it.
     static QString heldMessage(const LockHolder& holder);
 
+    // Rewrites the heartbeat of every lock this object holds, now (the timer does it every
+    // kHeartbeatSeconds; tests call it or change the interval).
+    void beat();
+    void setHeartbeatInterval(int milliseconds);
+
+signals:
+    // A lock this object held is now another's or gone (taken over while this editor seemed stale).
+    void lockLost(const QString& templatePath);
+    // Emitted after each heartbeat: a good moment to look again at locks others hold.
+    void heartbeat();
+
 private:
     bool create(const QString& templatePath);
     bool isMine(const LockHolder& holder) const;
@@ -75,6 +96,7 @@ private:
     std::function<bool(qint64)> processAlive_;
     std::function<QDateTime()> now_;
     QSet<QString> held_;
+    QTimer* beatTimer_;
 };
 
 } // namespace platform

@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include "library/TemporaryNames.h"
 
 #include <algorithm>
 #include <climits>
@@ -91,8 +94,8 @@ QString hostTag() {
     return host.isEmpty() ? QStringLiteral("_") : host;
 }
 
-constexpr QLatin1String kTemporaryTag(".quipstack-");
-constexpr QLatin1String kTemporaryEnd(".tmp");
+using library::kTemporaryEnd;
+using library::kTemporaryTag;
 
 // The writer's process id when `entry` is a temporary name of ours for `name`, written on this host.
 std::optional<pid_t> temporaryWriter(const QString& entry, const QString& name, const QString& host) {
@@ -108,6 +111,86 @@ std::optional<pid_t> temporaryWriter(const QString& entry, const QString& name, 
     if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return std::nullopt;
     return pid_t(pid);
+}
+
+WriteProblem problemOf(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return WriteProblem::NoSpace;
+    case EROFS:
+        return WriteProblem::ReadOnlyVolume;
+    default:
+        return WriteProblem::SystemError;
+    }
+}
+
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// Gives the file open as `fd` the access list of `path`, if it has one; false when it has one that cannot
+// be given.
+bool copyAccessList(const char* path, int fd) {
+    QByteArray list(qsizetype(4096), '\0');
+    const ssize_t size = ::getxattr(path, kAccessList, list.data(), std::size_t(list.size()));
+    if (size < 0)
+        return errno == ENODATA || errno == ENOTSUP;
+    return ::fsetxattr(fd, kAccessList, list.constData(), std::size_t(size), 0) == 0;
+}
+
+bool writeAllAt(int fd, const QByteArray& content) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, content) && ::ftruncate(fd, content.size()) == 0;
+}
+
+// Writes `content` into the file itself, which must still be the one `before` describes. Its new content
+// was written whole beside it first, so the disk had room for it; should the write still fail midway, the
+// old content is put back.
+bool writeInPlace(const QByteArray& target, const struct stat& before, const QByteArray& content,
+                  const std::function<bool()>& beforeReplace, WriteProblem& why) {
+    Descriptor file(::open(target.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status = {};
+    if (file.get() < 0) {
+        why = errno == EACCES || errno == EPERM ? WriteProblem::FileNotOurs : problemOf(errno);
+        return false;
+    }
+    if (::fstat(file.get(), &status) != 0 || !isRegular(status) || status.st_dev != before.st_dev ||
+        status.st_ino != before.st_ino) {
+        why = WriteProblem::ChangedMeanwhile;
+        return false;
+    }
+    if (beforeReplace && !beforeReplace()) {
+        why = WriteProblem::ChangedMeanwhile;
+        return false;
+    }
+    QByteArray old(qsizetype(status.st_size), '\0');
+    qsizetype got = 0;
+    while (got < old.size()) {
+        const ssize_t n = ::pread(file.get(), old.data() + got, std::size_t(old.size() - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    old.truncate(got);
+    if (writeAllAt(file.get(), content) && ::fsync(file.get()) == 0 && file.close())
+        return true;
+    why = problemOf(errno);
+    if (file.get() >= 0 && writeAllAt(file.get(), old))
+        ::fsync(file.get());
+    return false;
+}
+
+// The writer of a temporary name of ours for any file, written on this host.
+std::optional<pid_t> anyTemporaryWriter(const QString& entry, const QString& host) {
+    const QString tag = kTemporaryTag + host + u'-';
+    const qsizetype at = entry.lastIndexOf(tag);
+    return at > 0 ? temporaryWriter(entry, entry.left(at), host) : std::nullopt;
+}
+
+// Only a writer that provably no longer runs; this process is taken as running.
+bool writerIsGone(pid_t writer) {
+    return writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
@@ -154,16 +237,21 @@ QString temporaryFileName(const QString& fileName) {
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& content,
-                    const std::function<bool()>& beforeReplace) {
+                    const std::function<bool()>& beforeReplace, WriteProblem* problem) {
+    WriteProblem ignored = WriteProblem::None;
+    WriteProblem& why = problem ? *problem : ignored;
+    why = WriteProblem::None;
     const std::optional<QByteArray> target = finalEntry(QFile::encodeName(path));
-    if (!target)
+    if (!target) {
+        why = WriteProblem::NotAFile;
         return false;
+    }
     struct stat status = {};
     const bool exists = ::stat(target->constData(), &status) == 0;
-    if (exists && !isRegular(status))
+    if ((exists && !isRegular(status)) || (!exists && errno != ENOENT)) {
+        why = exists ? WriteProblem::NotAFile : problemOf(errno);
         return false; // a device, a FIFO, a socket or a folder: not ours to replace
-    if (!exists && errno != ENOENT)
-        return false;
+    }
 
     const qsizetype slash = target->lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : target->left(slash + 1);
@@ -176,20 +264,51 @@ bool writeWholeFile(const QString& path, const QByteArray& content,
         ::unlink(temporary.constData());
         fd = ::open(temporary.constData(), flags, 0666);
     }
-    if (fd < 0)
+    if (fd < 0) {
+        why = errno == EACCES || errno == EPERM ? WriteProblem::FolderNotOurs : problemOf(errno);
         return false;
+    }
     Descriptor file(fd);
-    // The replaced file keeps its permissions, as the user may have narrowed them.
-    const bool written = (!exists || ::fchmod(file.get(), status.st_mode & 07777) == 0) &&
-                         writeAll(file.get(), content) && ::fsync(file.get()) == 0;
+    // The file keeps what makes it someone's: its owner and group (the rename would give it ours), its mode
+    // (the user may have narrowed it) and its access list. Where one of them cannot be given to the new file,
+    // and where the file has other names a rename would part from it, the file is written where it is.
+    bool keeps = true;
+    if (exists) {
+        if (status.st_uid != ::geteuid() || status.st_gid != ::getegid())
+            keeps = ::fchown(file.get(), status.st_uid, status.st_gid) == 0;
+        keeps = keeps && ::fchmod(file.get(), status.st_mode & 07777) == 0 &&
+                copyAccessList(target->constData(), file.get());
+    }
+    const bool inPlace = exists && (!keeps || status.st_nlink > 1);
+    int error = 0;
+    if (!writeAll(file.get(), content) || ::fsync(file.get()) != 0)
+        error = errno == 0 ? EIO : errno;
+    if (!file.close() && error == 0)
+        error = errno == 0 ? EIO : errno; // a write may only fail here, on NFS
     // A failure at any step (a full disk) drops the new file: the previous one stays whole.
-    // The caller's last check (the file unchanged since it was read) runs once the new content is whole.
-    if (!file.close() || !written || (beforeReplace && !beforeReplace()) ||
-        ::rename(temporary.constData(), target->constData()) != 0) {
+    if (error != 0) {
+        why = problemOf(error);
         ::unlink(temporary.constData());
         return false;
     }
-    return true;
+    bool done = false;
+    if (!inPlace) {
+        // The caller's last check (the file unchanged since it was read) runs once the new content is whole.
+        if (beforeReplace && !beforeReplace()) {
+            why = WriteProblem::ChangedMeanwhile;
+        } else if (::rename(temporary.constData(), target->constData()) == 0) {
+            return true;
+        } else if (exists && (errno == EPERM || errno == EACCES)) {
+            // A sticky folder: another user's file may be written, not replaced.
+            done = writeInPlace(*target, status, content, {}, why);
+        } else {
+            why = problemOf(errno);
+        }
+    } else {
+        done = writeInPlace(*target, status, content, beforeReplace, why);
+    }
+    ::unlink(temporary.constData());
+    return done;
 }
 
 void removeFile(const QString& path) {
@@ -207,10 +326,25 @@ void removeStaleTemporaryFiles(const QString& folder, const QStringList& names) 
             continue;
         for (const QString& name : names) {
             const std::optional<pid_t> writer = temporaryWriter(entry.fileName(), name, host);
-            // Only a writer that provably no longer runs; this process is taken as running.
-            if (writer && *writer != ::getpid() && ::kill(*writer, 0) != 0 && errno == ESRCH)
+            if (writer && writerIsGone(*writer))
                 QFile::remove(entry.filePath());
         }
+    }
+}
+
+void removeStaleTemporaryFiles(const QString& folder) {
+    if (folder.isEmpty())
+        return;
+    const QString host = hostTag();
+    const QStringList filter{QStringLiteral("*") + kTemporaryTag + host + QStringLiteral("-*") +
+                             kTemporaryEnd};
+    const QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(filter, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!entry.isFile() || entry.isSymLink())
+            continue;
+        const std::optional<pid_t> writer = anyTemporaryWriter(entry.fileName(), host);
+        if (writer && writerIsGone(*writer))
+            QFile::remove(entry.filePath());
     }
 }
 

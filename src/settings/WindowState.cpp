@@ -1,5 +1,6 @@
 #include "settings/WindowState.h"
 
+#include <algorithm>
 #include <QList>
 
 namespace settings {
@@ -7,6 +8,12 @@ namespace settings {
 namespace {
 
 constexpr int kZoomLimit = 20; // Scintilla's own range is -10 to +20
+// A title bar's height and the width of it a pointer needs to grab it, in window-manager pixels.
+constexpr int kTitleBarHeight = 24;
+constexpr int kGrabWidth = 100;
+constexpr int kLargestSide = 32000;
+
+std::optional<QSize> sizeOf(const QByteArray& width, const QByteArray& height);
 
 std::optional<output::LineEnding> lineEndingNamed(QByteArrayView name) {
     if (name == "cr")
@@ -36,6 +43,13 @@ std::optional<int> number(const QByteArray& text) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+std::optional<QSize> sizeOf(const QByteArray& width, const QByteArray& height) {
+    const auto w = number(width), h = number(height);
+    if (w && h && *w > 0 && *h > 0 && *w <= kLargestSide && *h <= kLargestSide)
+        return QSize(*w, *h);
+    return std::nullopt;
+}
+
 } // namespace
 
 WindowState parseWindowState(const QByteArray& content) {
@@ -57,9 +71,19 @@ WindowState parseWindowState(const QByteArray& content) {
             const QList<QByteArray> parts = value.split(',');
             if (parts.size() != 4)
                 continue;
-            const auto x = number(parts[0]), y = number(parts[1]), w = number(parts[2]), h = number(parts[3]);
-            if (x && y && w && h && *w > 0 && *h > 0 && *w <= 32000 && *h <= 32000)
-                state.frame = QRect(*x, *y, *w, *h);
+            const auto x = number(parts[0]), y = number(parts[1]);
+            if (const auto size = sizeOf(parts[2], parts[3]); x && y && size) {
+                state.frame = QRect(QPoint(*x, *y), *size);
+                state.placeKnown = true;
+            }
+        } else if (key == "size") {
+            const QList<QByteArray> parts = value.split(',');
+            if (parts.size() != 2)
+                continue;
+            if (const auto size = sizeOf(parts[0], parts[1])) {
+                state.frame = QRect(QPoint(0, 0), *size);
+                state.placeKnown = false;
+            }
         } else if (key == "maximized") {
             state.maximized = value == "1";
         }
@@ -75,12 +99,25 @@ QByteArray formatWindowState(const WindowState& state) {
         text += "zoom=" + QByteArray::number(*state.zoom) + '\n';
     if (state.frame) {
         const QRect& r = *state.frame;
-        text += "window=" + QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ',' +
-                QByteArray::number(r.width()) + ',' + QByteArray::number(r.height()) + '\n';
+        const QByteArray size = QByteArray::number(r.width()) + ',' + QByteArray::number(r.height());
+        if (state.placeKnown)
+            text +=
+                "window=" + QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ',' + size + '\n';
+        else
+            text += "size=" + size + '\n';
     }
     if (state.maximized)
         text += "maximized=1\n";
     return text;
+}
+
+bool placeShowsTitleBar(const QRect& frame, const QList<QRect>& screens) {
+    const QRect bar(frame.topLeft(), QSize(std::max(frame.width(), 1), kTitleBarHeight));
+    const int grab = std::min(kGrabWidth, bar.width());
+    return std::any_of(screens.cbegin(), screens.cend(), [&bar, grab](const QRect& screen) {
+        const QRect shown = bar.intersected(screen);
+        return shown.height() == bar.height() && shown.width() >= grab;
+    });
 }
 
 output::LineEnding nativeLineEnding() {

@@ -4,6 +4,7 @@
 
 #include "library/LibraryFolders.h"
 #include "library/TemplateText.h"
+#include "library/TemporaryNames.h"
 #include "platform/AppFolder.h"
 #include "platform/FileProblem.h"
 #include "platform/FolderEntries.h"
@@ -106,7 +107,8 @@ ObjectListing Library::objects(const QString& category, const QString& language)
     const QStringList names = platform::folderEntryNames(folder);
     listing.rows = library::objectRows(names);
     for (const QString& name : names)
-        if (!library::isListedName(name) && !platform::TemplateLocks::isLockFileName(name))
+        if (!library::isListedName(name) && !platform::TemplateLocks::isLockFileName(name) &&
+            !library::isTemporaryFileName(name))
             listing.hidden.append(
                 {name, QStringLiteral("Non listé : le cinquième caractère n'est pas un tiret")});
     return listing;

@@ -6,6 +6,7 @@
 
 #include "library/LibraryFolders.h"
 #include "library/LibraryProblems.h"
+#include "library/NameRule.h"
 #include "library/ObjectNames.h"
 #include "library/TemplateText.h"
 #include "platform/FileProblem.h"
@@ -42,6 +43,28 @@ QString refusedName(const QString& name) {
              : QStringLiteral("not read: the name does not begin with \"F\"");
 }
 
+// The editor's one name rule (library/NameRule.h), worded for the report; empty for a name it takes.
+QString nameProblem(QStringView name) {
+    const library::NameCheck check = library::checkName(name);
+    switch (check.fault) {
+    case library::NameFault::None:
+        return {};
+    case library::NameFault::Empty:
+        return QStringLiteral("name refused: it is empty");
+    case library::NameFault::Slash:
+    case library::NameFault::Control:
+        return QStringLiteral("name refused: it holds the control character U+%1")
+            .arg(check.character.unicode(), 4, 16, QChar(u'0'));
+    case library::NameFault::WindowsCharacter:
+        return QStringLiteral("name refused: a Windows share cannot hold \"%1\"").arg(check.character);
+    case library::NameFault::EdgeSpace:
+        return QStringLiteral("name refused: it begins or ends with a space");
+    case library::NameFault::TrailingDot:
+        return QStringLiteral("name refused: a Windows share cannot hold a name ending in \".\"");
+    }
+    return {};
+}
+
 // The problems of one language folder, in the list's order (entries left out of the list sorted the same
 // way), each line prefixed with the entry's path inside the library.
 } // namespace
@@ -68,9 +91,17 @@ QStringList languageProblems(const Library& library, const QString& category, co
             continue;
         names << hidden.name;
         found.append({hidden.name, QStringLiteral("not listed: character 5 is not a hyphen")});
+        const QString nameFault = nameProblem(hidden.name);
+        if (!nameFault.isEmpty())
+            found.append({hidden.name, nameFault});
     }
     for (const library::ObjectRow& row : listing.rows) {
         names << row.fileName;
+        // An object's title is what the editor names: "F010-Fin..txt" is refused there as "Fin." is.
+        const QString nameFault = nameProblem(
+            row.kind == library::RowKind::Template ? library::objectTitle(row.fileName) : row.fileName);
+        if (!nameFault.isEmpty())
+            found.append({row.fileName, nameFault});
         if (row.kind == library::RowKind::Separator)
             continue;
         if (row.kind == library::RowKind::Refused) {
@@ -101,6 +132,11 @@ QStringList folderNameProblems(const Library& library, const QString& category) 
     const QStringList names =
         category.isEmpty() ? library.categories().names : library.languages(category).names;
     QStringList lines;
+    for (const QString& name : names) {
+        const QString nameFault = nameProblem(name);
+        if (!nameFault.isEmpty())
+            lines << where + name + QStringLiteral(": ") + nameFault;
+    }
     for (const library::NamedProblem& clash : library::nameClashes(names, false))
         lines << where + clash.name + QStringLiteral(": ") + clash.problem;
     return lines;

@@ -5,10 +5,12 @@
 #include <QFileInfo>
 
 #include "library/LibraryFolders.h"
+#include "library/NameRule.h"
 #include "library/ObjectNames.h"
 #include "platform/FolderEntries.h"
 #include "platform/LibraryEntries.h"
 #include "platform/TextFiles.h"
+#include "platform/Trash.h"
 
 namespace store {
 
@@ -23,20 +25,38 @@ bool taken(const QString& name, const QStringList& names, const QString& except)
 }
 
 QString commonRefusal(const QString& text) {
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("Le nom ne peut pas être vide.");
-    if (text.contains(u'/'))
-        return QStringLiteral("Le nom ne peut pas contenir « / ».");
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return QStringLiteral("Le nom ne peut pas contenir de caractère de contrôle.");
-    if (text != text.trimmed())
-        return QStringLiteral("Le nom ne peut ni commencer ni finir par une espace.");
-    return {};
+    return library::nameFaultText(library::checkName(text));
 }
 
 QString fileError(const QString& what, const QString& path, const QString& detail) {
     return QStringLiteral("%1 « %2 » : %3").arg(what, QFileInfo(path).fileName(), detail);
+}
+// The true cause, with who can act on it where it is another user.
+QString writeProblemText(platform::WriteProblem problem, const QString& path) {
+    const QFileInfo file(path);
+    const QString owner = file.owner().isEmpty() ? QString::number(file.ownerId()) : file.owner();
+    const QFileInfo folder(file.absolutePath());
+    const QString folderOwner = folder.owner().isEmpty() ? QString::number(folder.ownerId()) : folder.owner();
+    switch (problem) {
+    case platform::WriteProblem::NoSpace:
+        return QStringLiteral("le disque est plein (ou votre quota est atteint)");
+    case platform::WriteProblem::ReadOnlyVolume:
+        return QStringLiteral("le volume est en lecture seule");
+    case platform::WriteProblem::FolderNotOurs:
+        return QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier, qui appartient à %1")
+            .arg(folderOwner);
+    case platform::WriteProblem::FileNotOurs:
+        return QStringLiteral("le fichier appartient à %1, qui ne vous a pas donné le droit de le modifier")
+            .arg(owner);
+    case platform::WriteProblem::NotAFile:
+        return QStringLiteral("ce n'est pas un fichier ordinaire");
+    case platform::WriteProblem::ChangedMeanwhile:
+        return QStringLiteral("le fichier a changé pendant l'enregistrement");
+    case platform::WriteProblem::None:
+    case platform::WriteProblem::SystemError:
+        break;
+    }
+    return QStringLiteral("le système a refusé l'écriture");
 }
 } // namespace
 
@@ -131,6 +151,18 @@ KeyChoice keyForRow(const QStringList& listedNames, int row) {
     return choice;
 }
 
+QString saveRefusal(const QString& root, const QString& path) {
+    const QFileInfo entry(path);
+    if (!entry.isSymLink())
+        return {};
+    const QString target = entry.canonicalFilePath();
+    const QString inside = QFileInfo(root).canonicalFilePath() + u'/';
+    if (!target.isEmpty() && target.startsWith(inside))
+        return {};
+    return QStringLiteral("lien vers un fichier hors de la bibliothèque (%1)")
+        .arg(target.isEmpty() ? entry.symLinkTarget() : target);
+}
+
 WriteResult saveTemplateFile(const QString& path, const QByteArray& bytes,
                              const std::optional<QByteArray>& readBytes) {
     WriteResult result;
@@ -144,10 +176,10 @@ WriteResult saveTemplateFile(const QString& path, const QByteArray& bytes,
         result.changedOnDisk = !same;
         return same;
     };
-    if (!platform::writeWholeFile(path, bytes, unchanged) && !result.changedOnDisk)
+    platform::WriteProblem problem = platform::WriteProblem::None;
+    if (!platform::writeWholeFile(path, bytes, unchanged, &problem) && !result.changedOnDisk)
         result.error =
-            fileError(QStringLiteral("Impossible d'enregistrer"), path,
-                      QStringLiteral("l'écriture a échoué (disque plein ou dossier en lecture seule)"));
+            fileError(QStringLiteral("Impossible d'enregistrer"), path, writeProblemText(problem, path));
     return result;
 }
 
@@ -189,10 +221,17 @@ WriteResult moveEntry(const QString& from, const QString& to) {
 
 WriteResult moveToTrash(const QString& path, QString* trashedAt) {
     WriteResult result;
-    if (!platform::moveToTrash(path, trashedAt))
-        result.error =
-            fileError(QStringLiteral("Impossible de mettre à la corbeille"), path,
-                      QStringLiteral("la corbeille est inaccessible ou le dossier en lecture seule"));
+    const QString why = platform::moveToTrash(path, trashedAt);
+    if (!why.isEmpty())
+        result.error = fileError(QStringLiteral("Impossible de mettre à la corbeille"), path, why);
+    return result;
+}
+
+WriteResult restoreFromTrash(const QString& trashedAt, const QString& path) {
+    WriteResult result;
+    const QString why = platform::restoreFromTrash(trashedAt, path);
+    if (!why.isEmpty())
+        result.error = fileError(QStringLiteral("Impossible de remettre"), path, why);
     return result;
 }
 

@@ -49,6 +49,10 @@ struct WriteResult {
 // (platform::writeWholeFile: temporary file, checked writes, rename): a full disk or a read-only folder
 // leaves the file as it was. When `readBytes` is given, the file on disk must still hold
 // exactly them just before the replace; otherwise nothing is written and `changedOnDisk` is set.
+// Why the template at `path` must not be written from the library rooted at `root`, or nothing: a symbolic
+// link to a file outside the library (a save would change a file nobody chose to share, and write its
+// temporary file beside it).
+QString saveRefusal(const QString& root, const QString& path);
 WriteResult saveTemplateFile(const QString& path, const QByteArray& bytes,
                              const std::optional<QByteArray>& readBytes);
 // A new file; refused when the name is taken.
@@ -56,7 +60,9 @@ WriteResult createTemplateFile(const QString& path, const QByteArray& bytes);
 WriteResult createFolder(const QString& path);
 // A rename or a move to another folder of the library; refused when the new name is taken.
 WriteResult moveEntry(const QString& from, const QString& to);
-// To the desktop trash; `trashedAt` gets where it went, so that it can come back.
+// To the user's trash (platform/Trash.h); `trashedAt` gets where it went, so that it can come back.
 WriteResult moveToTrash(const QString& path, QString* trashedAt);
+// Back from the trash to `path` (refused when the name is taken), its trash record removed.
+WriteResult restoreFromTrash(const QString& trashedAt, const QString& path);
 
 } // namespace store

@@ -1,6 +1,7 @@
 #include "store/TemplateSource.h"
 
 #include <array>
+#include <QStringDecoder>
 
 #include "library/TemplateEncoding.h"
 #include "library/Windows1252.h"
@@ -33,7 +34,10 @@ TemplateSource decodeTemplate(const QByteArray& bytes) {
     if (rule.utf8) {
         source.encoding = rule.markLength > 0 ? TextEncoding::Utf8WithMark : TextEncoding::Utf8;
         const QByteArrayView content = QByteArrayView(bytes).sliced(rule.markLength);
-        source.text = QString::fromUtf8(content);
+        // A second mark after the mark is a character of the text, as the window shows it (fromUtf8 would
+        // drop it, and a save would lose it).
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        source.text = decoder.decode(content);
         source.exact = content.isValidUtf8();
     } else {
         source.encoding = TextEncoding::Windows1252;
@@ -93,9 +97,23 @@ EncodedText encodeTemplate(const QString& text, TextEncoding encoding) {
         else
             *out++ = char(b);
     }
-    if (result.ok())
+    if (result.ok()) {
         result.bytes = bytes;
+        result.readsBackAsOther = library::templateEncoding(result.bytes).utf8;
+    }
     return result;
+}
+
+QString misreadingText(const QString& text, const QByteArray& bytes) {
+    const QStringList mine = text.split(u'\n');
+    const QStringList read = decodeTemplate(bytes).text.split(u'\n');
+    for (qsizetype i = 0; i < mine.size(); ++i) {
+        const QString shown = i < read.size() ? read.at(i) : QString();
+        if (shown != mine.at(i))
+            return QStringLiteral("« %1 » serait relu « %2 »")
+                .arg(mine.at(i).trimmed().left(60), shown.trimmed().left(60));
+    }
+    return {};
 }
 
 QString unencodableText(const QString& text, const QList<qsizetype>& positions, int most) {

@@ -34,6 +34,9 @@ inline TemplateSource newTemplateSource() {
 struct EncodedText {
     QByteArray bytes;             // empty when a character cannot be held
     QList<qsizetype> unencodable; // positions in the text of the characters the encoding cannot hold
+    // Windows-1252 bytes that the window's rule takes for UTF-8 (valid UTF-8 by chance, as "É" and a
+    // no-break space make C9 A0, "ɠ"): they would read back as another text.
+    bool readsBackAsOther = false;
     bool ok() const { return unencodable.isEmpty(); }
 };
 
@@ -41,6 +44,9 @@ struct EncodedText {
 // Windows-1252 cannot hold is listed and nothing is encoded. The bytes decode back to `text` exactly.
 EncodedText encodeTemplate(const QString& text, TextEncoding encoding);
 
+// Say in French, for a message, the first line of `text` that `bytes` would read back as otherwise
+// ("« CRÉ : » serait relu « CREɠ: »").
+QString misreadingText(const QString& text, const QByteArray& bytes);
 // Say in French, for a message, which characters could not be held ("« ☃ » (U+2603) ligne 3").
 QString unencodableText(const QString& text, const QList<qsizetype>& positions, int most = 5);
 

@@ -123,9 +123,12 @@ WCollerControls buildMainWindowControls(LockedArea* area) {
     c.ChDisplay = new TextDisplay(TextDisplay::Lines::Unwrapped, area);
     c.ChDisplay->setObjectName(QStringLiteral("ChDisplay"));
     c.ChDisplay->setTextFont(mono);
-    area->place(c.ChDisplay, {245, 20, 457, 392}, LockLeft | LockTop | LockRight | LockBottom);
     // Column 1 stands where the ruler begins, 4 points in from the display's left edge.
     c.ChDisplay->setTextInset(249 - 245);
+    // The face grows with the application's font (ui/MonoFont): the window grows so that 72 columns
+    // still fit beside the list.
+    c.ChDisplay->setHintColumns(72);
+    area->place(c.ChDisplay, {245, 20, 457, 392}, LockLeft | LockTop | LockRight | LockBottom, FitWidth);
     rulerFollowsDisplay(c.tMargCobol, c.ChDisplay);
 
     c.BtCopier = new CopyButton(QStringLiteral("Copier"), area);

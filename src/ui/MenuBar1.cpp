@@ -1,7 +1,9 @@
 #include "ui/MenuBar1.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QShortcut>
 
 #include "ui/Controls.h"
 #include "ui/TextDisplay.h"
@@ -25,6 +27,22 @@ MenuBar1::MenuBar1(QWidget* parent)
     setObjectName(QStringLiteral("MenuBar1"));
     Untitled0();
     Untitled1();
+    // Alt alone is the window's merge key, so it never enters the menus (eventFilter); F10 does, as in
+    // other desktop programs, besides Alt+letter and the mouse.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), parent ? parent : this);
+    f10->setObjectName(QStringLiteral("MenuBarKey"));
+    connect(f10, &QShortcut::activated, this, [this] { setActiveAction(fichier_->menuAction()); });
+}
+
+bool MenuBar1::eventFilter(QObject* watched, QEvent* event) {
+    // QMenuBar arms its keyboard navigation on a bare Alt's shortcut override and gives itself the focus
+    // at the release: the tap that shows "Copier + pp" would make the next Return open "Fichier".
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta)
+            return false;
+    }
+    return QMenuBar::eventFilter(watched, event);
 }
 
 QAction* MenuBar1::item(const QString& name) const {

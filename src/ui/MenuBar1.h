@@ -23,6 +23,9 @@ signals:
     // "&Copier" with the object list focused: the window copies the chosen object.
     void copyFromObjectList();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Untitled0();
     void Untitled1();

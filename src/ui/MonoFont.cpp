@@ -1,7 +1,11 @@
 #include "ui/MonoFont.h"
 
+#include <algorithm>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+
+#include "ui/MainWindowLayout.h"
 
 namespace ui {
 
@@ -11,10 +15,14 @@ namespace {
 constexpr qreal kPointSize = 7.5;
 
 QFont sized(QFont font) {
-    font.setPointSizeF(kPointSize);
+    font.setPointSizeF(monospacedPointSize(QGuiApplication::font().pointSizeF()));
     return font;
 }
 } // namespace
+
+qreal monospacedPointSize(qreal applicationPoints) {
+    return kPointSize * std::max<qreal>(1, applicationPoints / kDesignFontPointSize);
+}
 
 QFont monospacedFont() {
     // The Courier clones of free systems (Nimbus Mono, Liberation Mono) draw hair-thin strokes at this

@@ -7,15 +7,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QtMath>
 #include <QWheelEvent>
 #include <string_view>
 
 namespace ui {
 
 namespace {
-const QColor kPastEdgeTint(255, 226, 222);
-const QColor kEdgeGuide(214, 120, 110);
-
 // The bytes Scintilla is given: every CR LF and lone CR turned into LF, and every line longer than
 // TextDisplay::kShownLineBound characters cut after them with "…" in place of the rest, in one pass over
 // `bytes` (in place: the result is never longer). Gives the number of lines cut.
@@ -115,11 +114,26 @@ void TextDisplay::setTextInset(int inset) {
     announceColumns();
 }
 
+void TextDisplay::setHintColumns(int columns) {
+    hintColumns_ = std::max(0, columns);
+    updateGeometry();
+}
+
+QSize TextDisplay::sizeHint() const {
+    QSize hint = QsciScintillaBase::sizeHint();
+    if (hintColumns_ > 0) {
+        const qreal columns = hintColumns_ * columnWidth(*this);
+        hint.setWidth(frameWidth() * 2 + int(send(SCI_GETMARGINLEFT)) + qCeil(columns) + kTextRightMargin +
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    }
+    return hint;
+}
+
 void TextDisplay::setEdgeColumn(int column) {
     edgeColumn_ = column;
     send(SCI_SETEDGEMODE, column > 0 ? EDGE_BACKGROUND : EDGE_NONE);
     send(SCI_SETEDGECOLUMN, std::max(0, column));
-    SendScintilla(SCI_SETEDGECOLOUR, kPastEdgeTint);
+    SendScintilla(SCI_SETEDGECOLOUR, markColour(Mark::PastEdge, palette()));
     viewport()->update();
 }
 
@@ -226,10 +240,11 @@ void TextDisplay::showNotice() {
                                                       : objectName() + QStringLiteral("Notice"));
         notice_->setAutoFillBackground(true);
         QPalette colours = notice_->palette();
-        colours.setColor(QPalette::Window, kPastEdgeTint);
-        colours.setColor(QPalette::WindowText, QColor(120, 20, 10));
+        colours.setColor(QPalette::Window, markColour(Mark::PastEdge, colours.color(QPalette::Window),
+                                                      colours.color(QPalette::WindowText)));
         notice_->setPalette(colours);
         notice_->setContentsMargins(4, 0, 4, 0);
+        notice_->setTextFormat(Qt::PlainText);
     }
     notice_->setText(text);
     notice_->setAccessibleName(text);
@@ -333,7 +348,7 @@ void TextDisplay::paintEvent(QPaintEvent* event) {
     if (edgeColumn_ <= 0)
         return;
     QPainter painter(viewport());
-    drawColumnGuides(painter, *this, {edgeColumn_}, kEdgeGuide);
+    drawColumnGuides(painter, *this, {edgeColumn_}, markColour(Mark::EdgeGuide, palette()));
 }
 
 void TextDisplay::resizeEvent(QResizeEvent* event) {

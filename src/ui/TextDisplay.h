@@ -71,6 +71,10 @@ public:
 
     // The gap between the display's outer left edge and column 1 (the frame included).
     void setTextInset(int inset);
+    // With a count, the size hint is as wide as that many columns need at the zoom shown (inset, frame and
+    // a vertical scroll bar included), for a layout that grows the display with its face; 0: Qt's own hint.
+    void setHintColumns(int columns);
+    QSize sizeHint() const override;
     // Top-left corner of a column (0-based) of a line, in the display's own coordinates, as drawn; a column
     // past the line's end gives the line's end.
     QPoint columnPoint(int line, int column) const;
@@ -107,6 +111,7 @@ private:
     QLabel* notice_ = nullptr;
     int wheelDelta_ = 0;
     int edgeColumn_ = 0;
+    int hintColumns_ = 0;
     int cutLines_ = 0;
     bool hyphenInWords_ = false;
     QString callerNotice_;

@@ -5,6 +5,7 @@
 #include <QList>
 
 class QPainter;
+class QPalette;
 class QsciScintillaBase;
 
 // What the template views share, the window's read-only display and the editor's editable view alike: the
@@ -44,5 +45,32 @@ ColumnPlacement columnPlacement(const QsciScintillaBase& view, const QFont& face
 // painted on the view's viewport at its current scroll position.
 void drawColumnGuides(QPainter& painter, const QsciScintillaBase& view, const QList<int>& columns,
                       const QColor& colour);
+
+// The marks laid over the text of both views. Each is a hue of its own mixed into the palette's base, as
+// far as the text drawn on it stays readable (4.5:1, the contrast asked of body text) or, for the guides
+// drawn between columns, as far as the line stands out from the base (3:1, as a control's edge needs): a
+// dark theme gets dark tints under its light text, a light theme light ones.
+enum class Mark {
+    PastEdge,    // the text past column 72, and the notice strip
+    FlaggedLine, // a line with something out of place (an indicator out of column 7)
+    Placeholder, // "<Recup />" in the editor
+    ColumnShade, // the editor's sequence and identification areas
+    EdgeGuide,   // the line after column 72
+    ColumnGuide, // the lines after columns 6, 7 and 11
+};
+
+// The mark as a colour painted over `base`, translucent (its alpha says how much of it shows), for
+// overlays drawn over text that is already there.
+QColor markOverlay(Mark mark, const QColor& base, const QColor& text);
+// The same as it is seen over `base`: opaque, for a background drawn under the text or a line.
+QColor markColour(Mark mark, const QColor& base, const QColor& text);
+// Over a view's own Base and Text colours.
+QColor markColour(Mark mark, const QPalette& palette);
+QColor markOverlay(Mark mark, const QPalette& palette);
+
+// `colour` painted over `base`, as a screen shows it.
+QColor seenOver(const QColor& colour, const QColor& base);
+// The contrast ratio of two opaque colours, from 1 (the same) to 21 (black and white).
+qreal contrastRatio(const QColor& a, const QColor& b);
 
 } // namespace ui

@@ -3,7 +3,9 @@
 # chosen again it brings the same editor to the front; a template opened from the command line is edited
 # with real keys and saved with Ctrl+S, and the window copies the saved text next, without a restart; an
 # outside change of an unedited template is read again; a save over a file changed on disk writes nothing;
-# the edited template's lock, taken away by SIGTERM; in a library kept in git, a save is one commit.
+# the edited template's lock, taken away by SIGTERM; a colleague's lock that names a FIFO as an image is
+# shown as text; in a library kept in git, a save is one commit.
+# Ctrl+Z in the text never reaches the library; in the tree it undoes the last change.
 # Usage: editor.sh BUILD_FOLDER
 set -uo pipefail
 
@@ -149,6 +151,29 @@ else
     pass "SIGTERM ends the editor and removes its lock"
 fi
 
+# A colleague's lock names "<img src=FIFO>": shown as written, the FIFO never opened (as rich text the bar would
+# wait on it forever and ignore SIGTERM).
+mkfifo "$work/piege"
+printf 'DISPLAY "P".\r\n' >"$batch/F001-Piege.txt"
+printf '<img src="%s">\nailleurs\n4242\n%s\n' "$work/piege" "$(date -u +%Y-%m-%dT%H:%M:%SZ)" \
+    >"$batch/.~lock.F001-Piege.txt#"
+(timeout 8 sh -c "echo x >'$work/piege'"; echo $? >"$work/piege.status") &
+"$prefix/bin/quipstack-param" Cobol/Batch/Piege >>"$work/editor.log" 2>&1 &
+trap_pid=$!
+pids+=("$trap_pid")
+editor=""
+for _ in $(seq 100); do editor=$(editor_windows | head -n 1); [ -n "$editor" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -f "$work/piege.status" ] && break; sleep 0.1; done
+if [ -n "$editor" ] && [ "$(cat "$work/piege.status" 2>/dev/null)" = 124 ]; then
+    pass "a lock naming an image of a FIFO is shown as text: the FIFO is never opened"
+else
+    fail "editor window '$editor', the FIFO's writer ended with '$(cat "$work/piege.status" 2>/dev/null)'"
+fi
+kill -TERM "$trap_pid"
+for _ in $(seq 50); do kill -0 "$trap_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$trap_pid" 2>/dev/null; then fail "the editor ignores SIGTERM"; else pass "SIGTERM ends it"; fi
+rm -f "$batch/.~lock.F001-Piege.txt#" "$batch/F001-Piege.txt" "$work/piege"
+
 # The same library kept in git: a save with Ctrl+S is one commit of that template, in the user's name, and
 # the work tree holds nothing uncommitted afterwards.
 export GIT_CONFIG_NOSYSTEM=1 HOME="$work/home"
@@ -175,6 +200,60 @@ if [ "$last" = "Alice Martin|Modifie Cobol/Batch/Essai||Cobol/Batch/F000-Essai.t
     pass "a save in a library kept in git is one commit of that template, in the user's name"
 else
     fail "after the save git holds '$last', status '$(git -C "$library" status --porcelain | tr '\n' ' ')'"
+fi
+
+# Ctrl+Z in the text undoes typing only: with no typing left, it leaves the library alone (the save, then a
+# rename made with F2, stay on disk and in the history); from the tree, Ctrl+Z undoes the rename.
+state() {
+    local f
+    for f in "$batch"/* "$batch"/.[!.]*; do
+        [ -e "$f" ] && printf '%s=%s\n' "${f##*/}" "$(od -An -tx1 "$f" | tr -d ' \n')"
+    done
+    git -C "$library" rev-list --count HEAD
+}
+saved=$(state)
+xdotool key ctrl+z
+sleep 0.3
+xdotool key ctrl+z
+sleep 0.5
+if [ "$(state)" = "$saved" ]; then
+    pass "Ctrl+Z in the text after a save changes no file"
+else
+    fail "Ctrl+Z in the text after a save: $(diff <(echo "$saved") <(state) | tr '\n' ' ')"
+fi
+xdotool key F2
+sleep 0.8
+xdotool key ctrl+a
+xdotool type --delay 40 'Essai2'
+xdotool key Return
+sleep 0.8
+renamed=$(state)
+if [ -f "$batch/F000-Essai2.txt" ] && [ ! -e "$batch/F000-Essai.txt" ]; then
+    pass "F2 renames the template"
+else
+    fail "after F2 the folder holds $(ls -A "$batch" | tr '\n' ' ')"
+fi
+xdotool windowactivate --sync "$editor" 2>/dev/null
+xdotool key ctrl+z
+sleep 0.3
+xdotool key ctrl+z
+sleep 0.5
+if [ "$(state)" = "$renamed" ]; then
+    pass "Ctrl+Z in the text after a rename changes no file"
+else
+    fail "Ctrl+Z in the text after a rename: $(diff <(echo "$renamed") <(state) | tr '\n' ' ')"
+fi
+eval "$(xdotool getwindowgeometry --shell "$editor")"
+xdotool mousemove --sync $((X + 100)) $((Y + HEIGHT - 80)) click 1
+sleep 0.3
+xdotool key ctrl+z
+sleep 0.8
+last=$(git -C "$library" log -1 --format='%s')
+if [ -f "$batch/F000-Essai.txt" ] && [ ! -e "$batch/F000-Essai2.txt" ] &&
+    [ "$last" = "Annule « Renomme Cobol/Batch/Essai en Cobol/Batch/Essai2 »" ]; then
+    pass "Ctrl+Z in the tree undoes the rename, recorded in the history"
+else
+    fail "Ctrl+Z in the tree: the folder holds $(ls -A "$batch" | tr '\n' ' '), last commit '$last'"
 fi
 
 e2e_finish
