@@ -10,12 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "editor/EditorLife.h"
 #include "editor/EditorWindow.h"
 #include "editor/HandOver.h"
+#include "editor/KeptEdits.h"
 #include "editor/LibraryLocation.h"
 #include "editor/SingleInstance.h"
 #include "editor/TemplateEditor.h"
+#include "platform/MessageBox.h"
 #include "platform/Question.h"
+#include "platform/TemplateLocks.h"
 #include "settings/ShellPath.h"
 #include "settings/ShellWord.h"
 #include "support/Sandbox.h"
@@ -43,6 +47,9 @@ private slots:
     void squattedSocketIsNeverSpokenTo();
     void helpAndVersionWithoutDisplay_data();
     void helpAndVersionWithoutDisplay();
+    void keptEditsReadBack();
+    void editsAreKeptUntilSavedOrDiscarded();
+    void terminationDuringAQuestionKeepsTheEdits();
 };
 
 namespace {
@@ -401,6 +408,153 @@ void EditorStart::helpAndVersionWithoutDisplay() {
     QCOMPARE(editor.exitCode(), 7);
 }
 
+void EditorStart::keptEditsReadBack() {
+    editor::KeptEdits edits;
+    edits.library = QStringLiteral("/home/ana/Mes gabarits\n/Gabarit");
+    edits.category = QStringLiteral("Cobol");
+    edits.language = QStringLiteral("Batch");
+    edits.fileName = QStringLiteral("F010-Lecture <b>é</b>.txt");
+    edits.host = QStringLiteral("poste-12");
+    edits.pid = 4321;
+    edits.when = QDateTime(QDate(2026, 12, 15), QTime(21, 0), Qt::UTC);
+    for (const QByteArray& text :
+         {QByteArray(), QByteArray("       READ F.\r\n\r       X\n"), QByteArray("a\0b\xc3\xa9", 5)}) {
+        edits.text = text;
+        const auto back = editor::decodeKeptEdits(editor::encodeKeptEdits(edits));
+        QVERIFY(back);
+        QCOMPARE(back->text, text);
+        QCOMPARE(back->library, edits.library);
+        QCOMPARE(back->fileName, edits.fileName);
+        QCOMPARE(back->pid, edits.pid);
+        QCOMPARE(back->when, edits.when);
+    }
+    const QByteArray whole = editor::encodeKeptEdits(edits);
+    QCOMPARE(editor::decodeKeptEdits(whole.chopped(1)), std::nullopt); // cut short by a full disk
+    QCOMPARE(editor::decodeKeptEdits(whole + 'x'), std::nullopt);
+    QCOMPARE(editor::decodeKeptEdits("       READ F.\r\n"), std::nullopt);
+    QCOMPARE(edits.templateName(), QStringLiteral("Cobol › Batch › Lecture <b>é</b>"));
+}
+
+void EditorStart::editsAreKeptUntilSavedOrDiscarded() {
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path() + QStringLiteral("/made")));
+    const PrivateDisplay display(":4247");
+    Sandbox box;
+    writeLibrary(box);
+    editor::EditorWindow window(box.library());
+    editor::SingleInstance instance;
+    editor::EditorLife life(window, instance);
+    QVERIFY(window.openPlace({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("Lecture")}));
+    const QString kept = editor::keptEditsPath(box.library(), QStringLiteral("Cobol"),
+                                               QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt"));
+    QVERIFY(kept.startsWith(state.path() + QStringLiteral("/made/quipstack/")));
+    window.editor()->insertAtCursor(QStringLiteral("      * "));
+    QTRY_VERIFY(QFileInfo::exists(kept));
+    QCOMPARE(QFileInfo(QFileInfo(kept).path()).permissions() &
+                 ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                   QFile::WriteUser | QFile::ExeUser),
+             QFile::Permissions());
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(editor::decodeKeptEdits(file.readAll())->text, window.editor()->content());
+    file.close();
+    // Saved: gone.
+    QVERIFY(window.save());
+    QTRY_VERIFY(!QFileInfo::exists(kept));
+    // Typed again, then discarded by opening another template ("Ne pas enregistrer"): gone.
+    window.editor()->insertAtCursor(QStringLiteral("X"));
+    QTRY_VERIFY(QFileInfo::exists(kept));
+    platform::setQuestionHook([](const QString&, const QStringList&) { return 1; });
+    QVERIFY(window.openPlace({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("Ecriture")}));
+    platform::setQuestionHook({});
+    QTRY_VERIFY(!QFileInfo::exists(kept));
+    // Kept edits of a process that is gone are offered at the next start; this editor's own are not.
+    window.editor()->insertAtCursor(QStringLiteral("Y"));
+    QTRY_VERIFY(QFileInfo::exists(editor::keptEditsPath(box.library(), QStringLiteral("Cobol"),
+                                                        QStringLiteral("Batch"),
+                                                        QStringLiteral("F020-Ecriture.txt"))));
+    QCOMPARE(editor::orphanedKeptEdits(box.library()).size(), 0);
+    qunsetenv("XDG_STATE_HOME");
+}
+
+void EditorStart::terminationDuringAQuestionKeepsTheEdits() {
+    // The editor runs in a process of its own, with unsaved edits, and is sent SIGTERM while it asks (the
+    // real, modal question): at Quitter, and at a start-up message.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const PrivateDisplay display(":4248");
+    Sandbox box;
+    writeLibrary(box);
+    const QByteArray before = "       READ F.\r\n";
+    for (const char* moment : {"quitting", "startUpMessage"}) {
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("editorProcess"), box.library(), QString::fromLatin1(moment)});
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += editor.readAllStandardOutput()).contains("asking"), 20000);
+        QVERIFY(QFileInfo::exists(platform::TemplateLocks::lockPath(
+            box.library() + QStringLiteral("/Cobol/Batch/F010-Lecture.txt"))));
+        editor.terminate();
+        QVERIFY2(editor.waitForFinished(20000), moment);
+        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(editor.exitCode(), 0);
+        // The lock is freed, the socket too (a new start is the first), nothing was saved.
+        QVERIFY(!QFileInfo::exists(platform::TemplateLocks::lockPath(
+            box.library() + QStringLiteral("/Cobol/Batch/F010-Lecture.txt"))));
+        {
+            editor::SingleInstance next;
+            QCOMPARE(next.handOver({box.library(), QString()}), Start::First);
+        }
+        QFile file(box.library() + QStringLiteral("/Cobol/Batch/F010-Lecture.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        // The next start offers them by the template's name; "Reprendre" gives the exact text, unsaved.
+        editor::EditorWindow window(box.library());
+        editor::SingleInstance instance;
+        editor::EditorLife life(window, instance);
+        QStringList asked;
+        platform::setQuestionHook([&asked](const QString& text, const QStringList&) {
+            asked.append(text);
+            return 0;
+        });
+        life.offerKeptEdits();
+        platform::setQuestionHook({});
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.at(0).contains(QStringLiteral("« Cobol › Batch › Lecture »")),
+                 qPrintable(asked.at(0)));
+        QCOMPARE(window.openPlace().fileName, QStringLiteral("F010-Lecture.txt"));
+        QCOMPARE(window.editor()->content(),
+                 QByteArray("      * typed before the end\r\n       READ F.\r\n"));
+        QVERIFY(window.editor()->isModified());
+    }
+    qunsetenv("XDG_STATE_HOME");
+}
+
+// The editor of terminationDuringAQuestionKeepsTheEdits, set up as the program's start does: unsaved edits
+// typed, then a modal question (Quitter's, or a start-up message), "asking" said on standard output.
+int editorProcess(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString library = QString::fromLocal8Bit(argv[2]);
+    const QByteArray moment(argv[3]);
+    editor::SingleInstance instance;
+    if (instance.handOver({library, QString()}) != Start::First)
+        return 5;
+    editor::EditorWindow window(library);
+    editor::EditorLife life(window, instance);
+    window.show();
+    if (!window.openPlace({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("Lecture")}))
+        return 6;
+    window.editor()->insertAtCursor(QStringLiteral("      * typed before the end\r\n"));
+    QTimer::singleShot(300, [] { QTextStream(stdout) << "asking" << Qt::endl; });
+    if (moment == "startUpMessage") {
+        platform::showMessage(&window, QStringLiteral("Gabarit non trouvé : Cobol/Batch/Absent"));
+        return life.ending() ? 0 : 7;
+    }
+    QTimer::singleShot(0, &window, &QWidget::close);
+    return QApplication::exec();
+}
+
 // A squatter for squattedSocketIsNeverSpokenTo, run as another user: makes the folders of the sockets it
 // is given and listens on each; what it hears is written to the file `heard`, and it answers as an editor.
 int squat(int argc, char** argv) {
@@ -448,6 +602,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (argc == 4 && qstrcmp(argv[1], "editorProcess") == 0)
+        return editorProcess(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "squat") == 0)
         return squat(argc, argv);
     QApplication app(argc, argv);

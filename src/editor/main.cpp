@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "editor/EditorLife.h"
 #include "editor/EditorWindow.h"
 #include "editor/HandOver.h"
 #include "editor/LibraryLocation.h"
@@ -10,7 +11,6 @@
 #include "platform/MessageBox.h"
 #include "platform/StandardStreams.h"
 #include "platform/StartUp.h"
-#include "platform/TerminationSignals.h"
 
 namespace {
 constexpr int kNoDisplay = 7;
@@ -65,8 +65,6 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("fr.velmo.QuipstackParam"));
-    // A session that ends or a `kill` closes the window as Quitter does: the template locks go with it.
-    platform::closeAllWindowsOnTermination();
 
     QCommandLineParser parser;
     const QCommandLineOption library = libraryOption();
@@ -91,6 +89,9 @@ int main(int argc, char* argv[]) {
 
     editor::EditorWindow window(libraryFolder);
     new editor::TeamCommands(window); // owned by the window
+    // Unsaved edits outlive the process; a session that ends or a `kill` ends the editor at once, whatever
+    // it asks, with its edits kept and its locks freed.
+    editor::EditorLife life(window, instance);
     // A later start brings this editor to the front, on the template it names if any (same library).
     editor::followHandOvers(instance, window);
     window.show();
@@ -105,6 +106,11 @@ int main(int argc, char* argv[]) {
     } else if (const auto last = editor::lastPlace(libraryFolder)) {
         window.openPlace(*last);
     }
+    if (!life.ending())
+        life.offerKeptEdits();
+    // Ended while a start-up message was up: no event loop is left to run.
+    if (life.ending())
+        return 0;
     window.editor()->setFocus();
     return QApplication::exec();
 }
