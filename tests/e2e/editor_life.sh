@@ -59,8 +59,12 @@ lock="$batch/.~lock.F010-Lecture.txt#"
 
 # Quitter with unsaved edits asks; SIGTERM while it asks.
 xdotool key ctrl+q
-question=$(window_of "$first" '.') && sleep 0.5
-count=$(xdotool search --all --onlyvisible --pid "$first" --name '.' 2>/dev/null | wc -l)
+count=0
+for _ in $(seq 50); do
+    count=$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)
+    [ "$count" -ge 2 ] && break
+    sleep 0.1
+done
 [ "$count" -ge 2 ] || fail "no question on Quitter with unsaved edits ($count windows)"
 kill -TERM "$first"
 if ended "$first"; then
@@ -81,9 +85,9 @@ cmp -s <(printf '       READ F.\r\n') "$batch/F010-Lecture.txt" && pass "nothing
 second=$!
 pids+=("$second")
 sleep 1
-offer=$(xdotool search --all --onlyvisible --pid "$second" --name '.' 2>/dev/null | wc -l)
+offer=$(xdotool search --onlyvisible --pid "$second" 2>/dev/null | wc -l)
 editor=$(window_of "$second" '^Quipstack Param') || fail "no editor window at the next start"
-if [ "$offer" -ge 1 ]; then
+if [ "$offer" -ge 2 ]; then
     # The question is the active window: Return takes its default button.
     xdotool key Return
     sleep 1
