@@ -546,7 +546,7 @@ int editorProcess(int argc, char** argv) {
     if (!window.openPlace({QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("Lecture")}))
         return 6;
     window.editor()->insertAtCursor(QStringLiteral("      * typed before the end\r\n"));
-    QTimer::singleShot(300, [] { QTextStream(stdout) << "asking" << Qt::endl; });
+    QTimer::singleShot(300, &window, [] { QTextStream(stdout) << "asking" << Qt::endl; });
     if (moment == "startUpMessage") {
         platform::showMessage(&window, QStringLiteral("Gabarit non trouvé : Cobol/Batch/Absent"));
         return life.ending() ? 0 : 7;
