@@ -29,6 +29,7 @@
 #include "editor/LibraryCommands.h"
 #include "editor/LibraryHistory.h"
 #include "editor/LockBar.h"
+#include "editor/PlaceLookup.h"
 #include "editor/PreviewRow.h"
 #include "editor/TeamDialogs.h"
 #include "editor/TemplateDocument.h"
@@ -579,26 +580,8 @@ QString EditorWindow::pathOf(const LibraryTree::Place& place) const {
 // ---- The open template
 
 bool EditorWindow::openPlace(const Place& place) {
-    // Every part as the window's own names go: letter case ignored.
-    const auto childNamed = [this](const QModelIndex& parent, const QString& name) {
-        for (int row = 0; row < model_->rowCount(parent); ++row)
-            if (library::sameName(LibraryTree::nameOf(model_->index(row, 0, parent)), name))
-                return model_->index(row, 0, parent);
-        return QModelIndex();
-    };
-    const QModelIndex category = childNamed({}, place.category);
-    const QModelIndex language = category.isValid() ? childNamed(category, place.language) : QModelIndex();
-    if (!language.isValid())
-        return false;
-    for (int row = 0; row < model_->rowCount(language); ++row) {
-        const QModelIndex object = model_->index(row, 0, language);
-        if (LibraryTree::kindOf(object) != Kind::Template)
-            continue;
-        if (library::sameName(LibraryTree::nameOf(object), place.object) ||
-            library::sameName(object.data().toString(), place.object))
-            return openTemplate(LibraryTree::placeOf(object));
-    }
-    return false;
+    const auto found = findPlace(*model_, place);
+    return found && openTemplate(*found);
 }
 
 bool EditorWindow::askToSaveFirst() {

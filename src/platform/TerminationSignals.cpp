@@ -27,6 +27,12 @@ void onSignal(int signal) {
 
 bool quitting = false;
 
+// Set by callOnTermination: what the program does instead of closing its windows.
+std::function<void()>& ending() {
+    static std::function<void()> theEnding;
+    return theEnding;
+}
+
 // Qt's X11 plugin ends the program with exit(1) when the connection to the X server breaks: no signal, no
 // event, no aboutToQuit. The exit handlers are the one place left where the program still sees it. Each
 // window gets its close event, so what it writes when closing is written, but is not hidden: hiding talks
@@ -35,6 +41,10 @@ void closeWindowsAtUnexpectedExit() {
     if (!qApp || quitting)
         return;
     quitting = true;
+    if (ending()) {
+        ending()();
+        return;
+    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible()) {
             QCloseEvent close;
@@ -46,11 +56,20 @@ void closeWindowsAtUnexpectedExit() {
 void closeEverything() {
     char byte = 0;
     [[maybe_unused]] const ssize_t read = ::read(signalPipe[1], &byte, 1);
+    if (ending()) {
+        ending()();
+        return;
+    }
     QApplication::closeAllWindows();
     QApplication::quit();
 }
 
 } // namespace
+
+void callOnTermination(std::function<void()> handler) {
+    ending() = std::move(handler);
+    closeAllWindowsOnTermination();
+}
 
 void closeAllWindowsOnTermination() {
     if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)

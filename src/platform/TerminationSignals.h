@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace platform {
 
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT (a session that ends, a `kill`, Ctrl+C or Ctrl+\ in a terminal;
@@ -9,5 +11,9 @@ namespace platform {
 // windows are still closed, so that what they write when closing is written. Call once, after the
 // application object exists.
 void closeAllWindowsOnTermination();
+
+// The same signals, and the same unexpected exit, call `ending` from the event loop instead (any event
+// loop: a modal dialog's too): for a program that keeps its unsaved work and ends without asking.
+void callOnTermination(std::function<void()> ending);
 
 } // namespace platform

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The editor's unsaved work against the end of its process, installed, under openbox with real keys: edits
+# typed and not saved, then SIGTERM while "Enregistrer les modifications ?" is up: the editor ends, its lock
+# goes, and the next start offers the edits by the template's name; taken back and saved, the file holds
+# exactly the text typed. SIGTERM while a start-up message is up ends the process: the next start gets a
+# window of its own instead of handing its arguments to a hidden editor.
+# Usage: editor_life.sh BUILD_FOLDER
+set -uo pipefail
+
+build=${1:?usage: editor_life.sh BUILD_FOLDER}
+source "$(dirname "$0")/lib.sh"
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+param="$prefix/bin/quipstack-param"
+library="$work/Gabarit"
+batch="$library/Cobol/Batch"
+mkdir -p "$batch"
+printf '       READ F.\r\n' >"$batch/F010-Lecture.txt"
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" XDG_STATE_HOME="$work/state"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+e2e_start_display openbox
+
+# Waits for a visible window of process $1 whose name matches $2; prints its id.
+window_of() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# Waits up to 10 s for process $1 to end.
+ended() {
+    for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
+
+"$param" --library "$library" Cobol/Batch/Lecture >"$work/editor1.log" 2>&1 &
+first=$!
+pids+=("$first")
+editor=$(window_of "$first" '^Quipstack Param') || { fail "no editor window"; cat "$work/editor1.log"; e2e_finish; exit; }
+xdotool windowactivate --sync "$editor" 2>/dev/null
+sleep 0.5
+xdotool key ctrl+End
+xdotool type --delay 30 '       MOVE 1 TO X.'
+xdotool key Return
+sleep 2 # the edits are kept a second after the last key
+kept=$(ls "$XDG_STATE_HOME/quipstack/"*.unsaved 2>/dev/null | wc -l)
+mode=$(stat -c %a "$XDG_STATE_HOME/quipstack" 2>/dev/null)
+if [ "$kept" -eq 1 ] && [ "$mode" = 700 ]; then pass "typed edits are kept in the state folder (0700)"; else
+    fail "kept edits: $kept file(s), folder mode '$mode'"
+fi
+lock="$batch/.~lock.F010-Lecture.txt#"
+[ -f "$lock" ] || fail "no lock while editing"
+
+# Quitter with unsaved edits asks; SIGTERM while it asks.
+xdotool key ctrl+q
+count=0
+for _ in $(seq 50); do
+    count=$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)
+    [ "$count" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$count" -ge 2 ] || fail "no question on Quitter with unsaved edits ($count windows)"
+kill -TERM "$first"
+if ended "$first"; then
+    wait "$first"
+    status=$?
+    [ "$status" -eq 0 ] && pass "SIGTERM during \"Enregistrer les modifications ?\" ends the editor" ||
+        fail "the editor ended with status $status"
+else
+    fail "the editor still runs 10 s after SIGTERM during the question"
+    kill -KILL "$first"
+fi
+[ -e "$lock" ] && fail "SIGTERM left the lock" || pass "SIGTERM freed the lock"
+cmp -s <(printf '       READ F.\r\n') "$batch/F010-Lecture.txt" && pass "nothing was saved without asking" ||
+    fail "the template changed on disk"
+
+# The next start offers the edits by the template's name; Reprendre (the default button), then Ctrl+S.
+"$param" --library "$library" >"$work/editor2.log" 2>&1 &
+second=$!
+pids+=("$second")
+sleep 1
+offer=$(xdotool search --onlyvisible --pid "$second" 2>/dev/null | wc -l)
+editor=$(window_of "$second" '^Quipstack Param') || fail "no editor window at the next start"
+if [ "$offer" -ge 2 ]; then
+    # The question is the active window: Return takes its default button.
+    xdotool key Return
+    sleep 1
+fi
+title=$(xdotool getwindowname "$editor" 2>/dev/null)
+case "$title" in *Lecture*'*') pass "the next start offers the kept edits and takes them back, unsaved" ;;
+*) fail "after the offer the editor's title is '$title'" ;; esac
+xdotool windowactivate --sync "$editor" 2>/dev/null
+xdotool key ctrl+s
+sleep 1
+if cmp -s <(printf '       READ F.\r\n       MOVE 1 TO X.\r\n') "$batch/F010-Lecture.txt"; then
+    pass "saved after the restore, the file holds exactly the text typed before SIGTERM"
+else
+    fail "the saved file: $(od -c "$batch/F010-Lecture.txt" | head -3)"
+fi
+kept=$(ls "$XDG_STATE_HOME/quipstack/"*.unsaved 2>/dev/null | wc -l)
+[ "$kept" -eq 0 ] && pass "the save removes the kept edits" || fail "$kept kept file(s) after the save"
+kill -TERM "$second"
+ended "$second" || { fail "the second editor ignores SIGTERM"; kill -KILL "$second"; }
+
+# SIGTERM while a start-up message is up (a template that does not exist).
+"$param" --library "$library" Cobol/Batch/Absent >"$work/editor3.log" 2>&1 &
+third=$!
+pids+=("$third")
+window_of "$third" '.' >/dev/null || fail "no start-up message"
+sleep 0.5
+kill -TERM "$third"
+if ended "$third"; then pass "SIGTERM during a start-up message ends the process"; else
+    fail "the process runs on after SIGTERM during its start-up message"
+fi
+"$param" --library "$library" Cobol/Batch/Lecture >"$work/editor4.log" 2>&1 &
+fourth=$!
+pids+=("$fourth")
+if window_of "$fourth" '^Quipstack Param' >/dev/null; then
+    pass "the next start has a window of its own"
+else
+    fail "the next start showed no window (handed to a hidden editor?): $(cat "$work/editor4.log")"
+fi
+kill -TERM "$fourth" 2>/dev/null
+ended "$fourth" || kill -KILL "$fourth"
+
+e2e_finish
