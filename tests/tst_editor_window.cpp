@@ -24,6 +24,7 @@
 #include "editor/PreviewRow.h"
 #include "editor/TeamDialogs.h"
 #include "editor/TemplateEditor.h"
+#include "library/ObjectNames.h"
 #include "output/CobolColumns.h"
 #include "output/CopyTransform.h"
 #include "platform/Clipboard.h"
@@ -561,11 +562,11 @@ void EditorWindowTest::refusedBeforeAsking_data() {
     QTest::newRow("new object, a category chosen")
         << "MnNouvelObjet" << QStringList{QStringLiteral("Cobol"), {}, {}} << none << "un langage";
     QTest::newRow("new object, nothing chosen") << "MnNouvelObjet" << none << none << "un langage";
-    QTest::newRow("new language, nothing chosen") << "MnNouveauLangage" << none << none << "une catégorie";
+    QTest::newRow("new language, nothing chosen") << "MnNouveauLangage" << none << none << "catégorie";
     QTest::newRow("rename a separator")
         << "MnRenommer"
         << QStringList{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F030--------.txt")}
-        << none << "Seuls";
+        << none << "ligne de séparation";
     QTest::newRow("rename a held template")
         << "MnRenommer" << lecture << QStringList{lecturePath} << "alice (poste)";
     QTest::newRow("rename the category of a held template")
@@ -1361,7 +1362,7 @@ void EditorWindowTest::othersTextIsShownAsWritten() {
     QVERIFY(bruno->lockedByOther());
     const QLabel* lockLabel = bruno->lockBar()->label();
     QCOMPARE(lockLabel->textFormat(), Qt::PlainText);
-    QVERIFY2(lockLabel->text().contains(holder) && lockLabel->text().contains(fileName),
+    QVERIFY2(lockLabel->text().contains(holder) && lockLabel->text().contains(library::objectTitle(fileName)),
              qPrintable(lockLabel->text()));
     bruno->conflictBar()->showFor(fileName, true);
     QCOMPARE(bruno->conflictBar()->label()->textFormat(), Qt::PlainText);

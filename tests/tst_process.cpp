@@ -60,8 +60,8 @@ void Process::displayPlatformFollowsTheSession_data() {
     QTest::newRow("Wayland session, no keeper")
         << QByteArray("wayland") << QByteArray("wayland-0") << false << QByteArray("wayland;xcb");
     QTest::newRow("Wayland session without its socket")
-        << QByteArray("wayland") << QByteArray() << true << QByteArray("xcb;wayland");
-    QTest::newRow("X11 session") << QByteArray("x11") << QByteArray() << true << QByteArray("xcb;wayland");
+        << QByteArray("wayland") << QByteArray() << true << QByteArray("xcb");
+    QTest::newRow("X11 session") << QByteArray("x11") << QByteArray() << true << QByteArray("xcb");
     QTest::newRow("X11 session with a nested compositor")
         << QByteArray("x11") << QByteArray("wayland-1") << true << QByteArray("xcb;wayland");
     QTest::newRow("no session type") << QByteArray() << QByteArray("wayland-0") << true

@@ -373,34 +373,11 @@ FindDialog* EditorWindow::showFind() {
 }
 
 QString EditorWindow::refusalBeforeAsking(const QString& command) const {
-    const QModelIndex current = tree_->currentIndex();
-    const Kind kind = LibraryTree::kindOf(current);
-    const bool languageChosen = current.isValid() && kind != Kind::Category;
-    if (command == QLatin1String("MnNouveauLangage") && !current.isValid())
-        return QStringLiteral("Choisissez d'abord la catégorie du nouveau langage.");
-    if ((command == QLatin1String("MnNouvelObjet") || command == QLatin1String("MnNouveauSeparateur")) &&
-        !languageChosen)
-        return QStringLiteral("Choisissez d'abord un langage (ou l'un de ses objets) : le nouvel objet s'y "
-                              "ajoute.");
-    if (command == QLatin1String("MnRenommer")) {
-        if (!current.isValid())
-            return QStringLiteral("Choisissez d'abord ce qu'il faut renommer.");
-        if (kind == Kind::Separator)
-            return QStringLiteral(
-                "Une ligne de séparation n'a pas de nom : on la déplace (Monter, Descendre) "
-                "ou on la met à la corbeille.");
-        if (kind == Kind::Refused || kind == Kind::Hidden)
-            return QStringLiteral("« %1 » est grisé : « Renommer en nom valide » lui donne un nom que "
-                                  "Quipstack sait lire.")
-                .arg(LibraryTree::nameOf(current));
-    }
-    if (command == QLatin1String("MnDeplacer") && kind != Kind::Template && kind != Kind::Separator)
-        return QStringLiteral("Choisissez d'abord l'objet à déplacer.");
     // What the plan itself would refuse before any name is given (a held template, no key free…).
     const store::LibraryPlans plans = this->plans();
     if (command == QLatin1String("MnNouveauLangage"))
         return plans.newLanguageRefusal(chosen().category);
-    if (command == QLatin1String("MnNouvelObjet"))
+    if (command == QLatin1String("MnNouvelObjet") || command == QLatin1String("MnNouveauSeparateur"))
         return plans.newObjectRefusal(chosen());
     if (command == QLatin1String("MnRenommer"))
         return plans.renameRefusal(chosen());

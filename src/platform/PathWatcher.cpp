@@ -57,9 +57,15 @@ PathWatcher::Stamp PathWatcher::stampOf(const QString& path) {
 }
 
 void PathWatcher::watch(const QStringList& paths) {
+    // A path watched before keeps the look taken then: a change made just before this call is still seen
+    // by the next poll, not folded into a fresh look.
+    const QHash<QString, Stamp> before = stamps_;
     paths_ = paths;
     paths_.removeAll(QString());
     rearm();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (stamps_.contains(it.key()))
+            stamps_.insert(it.key(), it.value());
     if (!poll_->isActive())
         poll_->start();
 }

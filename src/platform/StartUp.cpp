@@ -143,7 +143,11 @@ QByteArray displayPlatformFor(const QByteArray& sessionType, const QByteArray& w
                               bool keeperBuilt) {
     if (sessionType == "wayland" && !waylandDisplay.isEmpty())
         return QByteArrayLiteral("wayland;xcb");
-    return keeperBuilt ? QByteArrayLiteral("xcb;wayland") : QByteArray();
+    if (!keeperBuilt)
+        return {};
+    // Without a compositor's socket there is nothing to fall back to: trying Wayland would only add its own
+    // complaint to the one line that says the window cannot open.
+    return waylandDisplay.isEmpty() ? QByteArrayLiteral("xcb") : QByteArrayLiteral("xcb;wayland");
 }
 
 void chooseDisplayPlatform() {

@@ -162,7 +162,7 @@ Plan LibraryPlans::newCategory(const QString& name) const {
 
 QString LibraryPlans::newLanguageRefusal(const QString& category) const {
     if (category.isEmpty() || kindOf(library_, {category, {}, {}}) != EntryKind::Category)
-        return QStringLiteral("Choisissez d'abord une catégorie.");
+        return QStringLiteral("Choisissez d'abord la catégorie du nouveau langage.");
     return {};
 }
 
@@ -213,7 +213,8 @@ int rowAfter(const QStringList& listed, const QString& fileName) {
 
 QString LibraryPlans::newObjectRefusal(const EntryPlace& at) const {
     if (at.language.isEmpty() || kindOf(library_, languageOf(at)) != EntryKind::Language)
-        return QStringLiteral("Choisissez d'abord un langage.");
+        return QStringLiteral(
+            "Choisissez d'abord un langage (ou l'un de ses objets) : le nouvel objet s'y ajoute.");
     // The key and the renumbering it needs depend on the row only, never on the title.
     return withNew(at, {}, QByteArray(), false, rowAfter(listed(languageOf(at)), at.fileName)).refusal;
 }
@@ -267,6 +268,15 @@ QString LibraryPlans::renameRefusal(const EntryPlace& at) const {
         return holderRefusal(templatesUnder(library_, at));
     if (kind == EntryKind::Template)
         return holderRefusal({path(at)});
+    if (kind == EntryKind::Separator)
+        return QStringLiteral(
+            "Une ligne de séparation n'a pas de nom : on la déplace (Monter, Descendre) ou on la "
+            "met à la corbeille.");
+    if (kind == EntryKind::Refused || kind == EntryKind::Hidden)
+        return QStringLiteral(
+                   "« %1 » est grisé : « Renommer en nom valide » lui donne un nom que Quipstack sait "
+                   "lire.")
+            .arg(at.fileName.isEmpty() ? at.language : at.fileName);
     return QStringLiteral("Seuls une catégorie, un langage ou un objet se renomment ainsi.");
 }
 

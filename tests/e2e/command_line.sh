@@ -41,7 +41,7 @@ expect_completion() { # description, expected replies joined by "|", words...
     [ "$got" = "$expected" ] && pass "completion: $description" || fail "completion: $description: got '$got'"
 }
 
-expect_completion "commands" "list|print|check" ""
+expect_completion "commands" "list|print|check|sync" ""
 expect_completion "command prefix" "print" "pr"
 expect_completion "categories, letter case ignored" "Cobol/" list --library "$lib" co
 expect_completion "languages" "Cobol/Batch|Cobol/Online" list --library "$lib" Cobol/

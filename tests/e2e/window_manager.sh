@@ -50,7 +50,7 @@ expect_clipboard "Tab lands on the indentation in force, Space keeps it" 'MOVE A
 open_viewer_from_menu() {
     xdotool windowactivate --sync "$window"
     sleep 0.3
-    xdotool key --delay 120 alt Right Down Up Return # Edition, then its last item
+    xdotool key --delay 120 F10 Right Up Return # Fichier open, then Edition with its first item, then its last
     sleep 0.5
 }
 open_viewer_from_menu
