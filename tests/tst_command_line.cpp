@@ -301,7 +301,8 @@ void CommandLine::failuresSayOneLineWithTheirStatus_data() {
         << QStringList{"print", "Cobol/Batch/Dossier"} << 4 << "cannot read";
     QTest::newRow("no library") << QStringList{"list", "--library", "/nonexistent/Gabarit"} << 5
                                 << "/nonexistent/Gabarit";
-    QTest::newRow("unknown command") << QStringList{"lsit"} << 2 << "unknown command";
+    QTest::newRow("unknown command") << QStringList{"lsit"} << 2
+                                     << "unknown command \"lsit\" (list, print, check or sync)";
     QTest::newRow("no command") << QStringList{"--library", "x"} << 2 << "no command";
     QTest::newRow("unknown option") << QStringList{"list", "--bogus"} << 2 << "--bogus";
     QTest::newRow("option of the other command") << QStringList{"list", "--indent", "1"} << 2 << "--indent";

@@ -190,7 +190,7 @@ Parsed parseArguments(const QStringList& words) {
 
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
-        parsed.error = QStringLiteral("no command given (list or print)");
+        parsed.error = QStringLiteral("no command given (list, print, check or sync)");
         return parsed;
     }
     const QString command = positional.takeFirst();
@@ -203,8 +203,8 @@ Parsed parseArguments(const QStringList& words) {
     } else if (command == QLatin1String("print")) {
         request.command = Command::Print;
     } else {
-        parsed.error =
-            QStringLiteral("unknown command ") + quoted(command) + QStringLiteral(" (list or print)");
+        parsed.error = QStringLiteral("unknown command ") + quoted(command) +
+                       QStringLiteral(" (list, print, check or sync)");
         return parsed;
     }
     const bool print = request.command == Command::Print;
