@@ -10,7 +10,7 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQUIPSTACK_WERROR=ON -DQUIPST
 cmake --build build-test -j2
 (cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 300)
 # The configuration a packager or a user building by hand takes: the suite must compile there too (built
-# only, the tests above already ran; ccache keeps it short once warm).
+# only: the tests above already ran).
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUIPSTACK_WERROR=ON -DQUIPSTACK_TESTS=ON >/dev/null
 cmake --build build-release -j2
 bash scripts/static-analysis.sh build-test
