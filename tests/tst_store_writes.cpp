@@ -576,7 +576,7 @@ void StoreWrites::homeTrashFollowsTheLayout() {
     QVERIFY(!info.exists());
 }
 
-// On a volume other than home's, its own trash is used only when it is ours by the specification's rules;
+// On a volume other than home's, its own trash is used only when it is ours by the freedesktop.org rules;
 // another user's, a link or a folder open to others is refused with the file left where it was.
 void StoreWrites::trashOfAnotherVolume_data() {
     QTest::addColumn<QString>("setUp");

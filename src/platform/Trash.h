@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// The user's trash as the freedesktop.org trash specification lays it out, so that a file manager lists
+// The user's trash as the freedesktop.org trash layout has it, so that a file manager lists
 // what the editor threw away and can put it back: "$XDG_DATA_HOME/Trash" (created 0700 when missing) for
-// the home volume; on another volume its own trash, only when it is ours by the specification's rules
+// the home volume; on another volume its own trash, only when it is ours by the freedesktop.org rules
 // (".Trash" sticky and no link, with our uid's folder ours; else ".Trash-<uid>" ours, not a link, 0700).
 // Never a trash in the program's folder or the home folder itself; never one another user made.
 namespace platform {
