@@ -33,6 +33,14 @@ QList<FileStep> renameSteps(const QString& folder, const QList<QPair<QString, QS
     return steps;
 }
 
+// The entries the steps start from: those another editor must not hold.
+QStringList sourcesOf(const QList<FileStep>& steps) {
+    QStringList paths;
+    for (const FileStep& step : steps)
+        paths.append(step.path);
+    return paths;
+}
+
 QStringList pathsOf(const QList<FileStep>& steps) {
     QStringList paths;
     for (const FileStep& step : steps) {
@@ -191,10 +199,7 @@ Plan LibraryPlans::withNew(const EntryPlace& at, const QString& title, const QBy
     const QString name = separator ? separatorFileName(key.key) : objectFileName(key.key, title);
     Plan plan;
     plan.steps = renameSteps(folder, key.renames);
-    QStringList renamed;
-    for (const FileStep& step : std::as_const(plan.steps))
-        renamed.append(step.path);
-    plan.refusal = holderRefusal(renamed);
+    plan.refusal = holderRefusal(sourcesOf(plan.steps));
     if (!plan.ok())
         return Plan::refused(plan.refusal);
     plan.steps.append(FileStep::createFile(QDir(folder).filePath(name), bytes));
@@ -395,10 +400,7 @@ Plan LibraryPlans::move(const EntryPlace& at, int steps) const {
     // The moved entry's own name last: after the renumbering its new key is free.
     if (name != at.fileName)
         plan.steps.append(FileStep::rename(path(at), QDir(folder).filePath(name)));
-    QStringList renamed;
-    for (const FileStep& step : std::as_const(plan.steps))
-        renamed.append(step.path);
-    plan.refusal = holderRefusal(renamed);
+    plan.refusal = holderRefusal(sourcesOf(plan.steps));
     if (!plan.ok())
         return Plan::refused(plan.refusal);
     plan.text = steps < 0 ? QStringLiteral("Monter « %1 »").arg(titleOf(at.fileName))
@@ -438,11 +440,8 @@ Plan LibraryPlans::moveTo(const EntryPlace& at, const QString& category, const Q
     const QString name = withSortKey(at.fileName, key.key);
     Plan plan;
     plan.steps = renameSteps(folder, key.renames);
-    QStringList renamed{path(at)};
-    for (const FileStep& step : std::as_const(plan.steps))
-        renamed.append(step.path);
     plan.steps.append(FileStep::rename(path(at), QDir(folder).filePath(name)));
-    plan.refusal = holderRefusal(renamed);
+    plan.refusal = holderRefusal(sourcesOf(plan.steps));
     if (!plan.ok())
         return Plan::refused(plan.refusal);
     plan.text = QStringLiteral("Déplacer « %1 »").arg(titleOf(at.fileName));
@@ -530,10 +529,7 @@ Plan LibraryPlans::makeValid(const EntryPlace& at) const {
     const QString name = objectFileName(key.key, title);
     Plan plan;
     plan.steps = renameSteps(folder, key.renames);
-    QStringList renamed;
-    for (const FileStep& step : std::as_const(plan.steps))
-        renamed.append(step.path);
-    plan.refusal = holderRefusal(renamed);
+    plan.refusal = holderRefusal(sourcesOf(plan.steps));
     if (!plan.ok())
         return Plan::refused(plan.refusal);
     plan.steps.append(FileStep::rename(path(at), QDir(folder).filePath(name)));
