@@ -37,13 +37,7 @@ theme() { # points, palette file or "none"
 # Starts the program, selects the template (the list's first row) and writes a screenshot to $work/$1.ppm.
 shoot() { # name
     rm -f "$XDG_CONFIG_HOME/Velmo Quipstack.state"
-    "$app/quipstack" >>"$work/program.log" 2>&1 &
-    program_pid=$!
-    pids+=("$program_pid")
-    window=$(e2e_find_window "$program_pid" '^Quipstack')
-    [ -n "$window" ] || { echo "the window never appeared"; cat "$work/program.log"; exit 1; }
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 1
+    start_program
     # The list's first row, under its heading: at the design font 132 px down a 492 px high window (menu
     # bar included); a larger font stretches the layout, the menu bar about as much.
     eval "$(xdotool getwindowgeometry --shell "$window")"
