@@ -23,16 +23,6 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 e2e_start_display openbox
 
-# Waits for a visible window of process $1 whose name matches $2; prints its id.
-window_of() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 # Waits up to 10 s for process $1 to end.
 ended() {
     for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
@@ -42,7 +32,7 @@ ended() {
 "$param" --library "$library" Cobol/Batch/Lecture >"$work/editor1.log" 2>&1 &
 first=$!
 pids+=("$first")
-editor=$(window_of "$first" '^Quipstack Param') || { fail "no editor window"; cat "$work/editor1.log"; e2e_finish; exit; }
+editor=$(e2e_find_window "$first" '^Quipstack Param') || { fail "no editor window"; cat "$work/editor1.log"; e2e_finish; exit; }
 xdotool windowactivate --sync "$editor" 2>/dev/null
 sleep 0.5
 xdotool key ctrl+End
@@ -86,7 +76,7 @@ second=$!
 pids+=("$second")
 sleep 1
 offer=$(xdotool search --onlyvisible --pid "$second" 2>/dev/null | wc -l)
-editor=$(window_of "$second" '^Quipstack Param') || fail "no editor window at the next start"
+editor=$(e2e_find_window "$second" '^Quipstack Param') || fail "no editor window at the next start"
 if [ "$offer" -ge 2 ]; then
     # The question is the active window: Return takes its default button.
     xdotool key Return
@@ -112,7 +102,7 @@ ended "$second" || { fail "the second editor ignores SIGTERM"; kill -KILL "$seco
 "$param" --library "$library" Cobol/Batch/Absent >"$work/editor3.log" 2>&1 &
 third=$!
 pids+=("$third")
-window_of "$third" '.' >/dev/null || fail "no start-up message"
+e2e_find_window "$third" '.' >/dev/null || fail "no start-up message"
 sleep 0.5
 kill -TERM "$third"
 if ended "$third"; then pass "SIGTERM during a start-up message ends the process"; else
@@ -121,7 +111,7 @@ fi
 "$param" --library "$library" Cobol/Batch/Lecture >"$work/editor4.log" 2>&1 &
 fourth=$!
 pids+=("$fourth")
-if window_of "$fourth" '^Quipstack Param' >/dev/null; then
+if e2e_find_window "$fourth" '^Quipstack Param' >/dev/null; then
     pass "the next start has a window of its own"
 else
     fail "the next start showed no window (handed to a hidden editor?): $(cat "$work/editor4.log")"
