@@ -7,13 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-program=${1:-}
-if [ -z "$program" ]; then
-    cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUIPSTACK_TESTS=OFF >/dev/null
-    cmake --build build-bench -j2 --target quipstack >/dev/null
-    program=build-bench/quipstack
-fi
-program=$(realpath "$program")
+source bench/lib.sh
+program=$(bench_program "${1:-}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
