@@ -98,13 +98,17 @@ private slots:
             << QByteArray("Scripts/Shell/F020-Melange.txt: mixed line endings (2 CR+LF, 1 LF, 0 CR)\n"
                           "Scripts/Shell/F030-Octets.txt: line 2: byte 0x81 is undefined in Windows-1252\n")
             << kProblemsFound;
-        const QByteArray wide = "       DISPLAY '" + QByteArray(60, 'X') + "'.\r\n* hors colonne 7\r\n";
+        // The window's column rule at its first look: a "*" where the template puts it moves nothing, and
+        // "<Recup />" is taken out by the copy.
+        const QByteArray wide = "       DISPLAY '" + QByteArray(60, 'X') +
+                                "'.\r\n   *  colonne 4\r\n"
+                                "       MOVE <Recup />" +
+                                QByteArray(60, 'Y') + "\r\n";
         QTest::newRow("COBOL columns, in a COBOL category only")
             << with({{QStringLiteral("Cobol/Batch/F020-Large.txt"), wide},
                      {QStringLiteral("Scripts/Shell/F020-Large.txt"), wide}})
             << QStringList()
-            << QByteArray("Cobol/Batch/F020-Large.txt: line 1: passes column 72 (ends at column 78)\n"
-                          "Cobol/Batch/F020-Large.txt: line 2: indicator \"*\" in column 1, not 7\n")
+            << QByteArray("Cobol/Batch/F020-Large.txt: line 1: passes column 72 (ends at column 78)\n")
             << kProblemsFound;
         QTest::newRow("dot names: lock files and git's files pass, a dot language does not")
             << with({{QStringLiteral("Cobol/Batch/.~lock.F010-Paragraphe.txt#"), "alice\n"},

@@ -2,6 +2,10 @@
 #include <QtTest>
 
 #include "library/LibraryProblems.h"
+#include "library/ShapedTemplate.h"
+#include "output/CobolColumns.h"
+#include "output/CopyTransform.h"
+#include "store/LibraryCheck.h"
 
 using library::NamedProblem;
 
@@ -18,6 +22,10 @@ class TestLibraryProblems : public QObject {
     Q_OBJECT
 
 private slots:
+    // One template's problems as check reports them. In a COBOL category the column lines are the window's
+    // notice at its first look (indentation 0, no prefix) and `print`'s warnings: the rows marked "window"
+    // are lines where check once counted its own way (its indicators, its last non-blank column, the
+    // "<Recup />" the copy takes out).
     void templateProblems_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("cobol");
@@ -29,24 +37,34 @@ private slots:
         QTest::newRow("column 73") << QByteArray("       " + QByteArray(66, 'X') + "\r\nB\r\n") << true
                                    << QStringList{
                                           QStringLiteral("line 1: passes column 72 (ends at column 73)")};
-        QTest::newRow("trailing blanks past 72 carry nothing")
-            << QByteArray(ok72.chopped(2) + "      \r\n") << true << QStringList();
+        QTest::newRow("window: trailing blanks past 72 are pasted and counted")
+            << QByteArray(ok72.chopped(2) + "   \r\n") << true
+            << QStringList{QStringLiteral("line 1: passes column 72 (ends at column 75)")};
         QTest::newRow("a tab counts to the next multiple of 8")
             << QByteArray("\t\t\t\t\t\t\t\t\tX\r\n") << true
             << QStringList{QStringLiteral("line 1: passes column 72 (ends at column 73)")};
-        // Columns are characters: "é" in UTF-8 is two bytes, one column.
+        // Columns are characters: "é" in UTF-8 is two bytes, one column; an emoji is one column too.
         QTest::newRow("UTF-8 counts characters")
             << QByteArray("       " + QByteArray(64, 'X') + "\xC3\xA9\n") << true << QStringList();
+        QTest::newRow("characters outside the BMP count once")
+            << QByteArray("       " + QStringLiteral("\U0001F600").repeated(65).toUtf8()) << true
+            << QStringList();
         QTest::newRow("Windows-1252 counts bytes as characters")
             << QByteArray("       " + QByteArray(64, 'X') + "\xE9\xE9\r\n") << true
             << QStringList{QStringLiteral("line 1: passes column 72 (ends at column 73)")};
-        QTest::newRow("indicators out of column 7")
+        QTest::newRow("window: \"<Recup />\" is taken out by the copy")
+            << QByteArray("       " + QByteArray(60, 'X') + "<Recup />" + QByteArray(5, 'Y') + "\r\n") << true
+            << QStringList();
+        QTest::newRow("window: \"<recup />\" in any letter case")
+            << QByteArray("       <rEcUp />" + QByteArray(65, 'X') + "\r\n") << true << QStringList();
+        QTest::newRow("\"<Recup/>\" is no tag: pasted as written")
+            << QByteArray("       " + QByteArray(60, 'X') + "<Recup/>\r\n") << true
+            << QStringList{QStringLiteral("line 1: passes column 72 (ends at column 75)")};
+        // At indentation 0 nothing moves an indicator: the window says nothing of these lines.
+        QTest::newRow("window: indicators where the template puts them")
             << QByteArray("      * bien\r\n* colonne 1\r\n        * colonne 9\r\n   / colonne 4\r\n"
-                          "           *> commentaire libre\r\n")
-            << true
-            << QStringList{QStringLiteral("line 2: indicator \"*\" in column 1, not 7"),
-                           QStringLiteral("line 3: indicator \"*\" in column 9, not 7"),
-                           QStringLiteral("line 4: indicator \"/\" in column 4, not 7")};
+                          "   *  colonne 4\r\n      D debug\r\n           *> commentaire libre\r\n")
+            << true << QStringList();
         QTest::newRow("not COBOL: columns are free")
             << QByteArray("* " + QByteArray(100, 'X') + "\r\n") << false << QStringList();
         QTest::newRow("mixed line endings, last line counted")
@@ -61,14 +79,25 @@ private slots:
         QTest::newRow("UTF-8 file: no Windows-1252 rule")
             << QByteArray("\xEF\xBB\xBFok \xC2\x81\r\n") << false << QStringList();
         QTest::newRow("COBOL line numbers after LF and mark")
-            << QByteArray("\xEF\xBB\xBF       A.\n*B\n") << true
-            << QStringList{QStringLiteral("line 2: indicator \"*\" in column 1, not 7")};
+            << QByteArray("\xEF\xBB\xBF       A.\n" + QByteArray(80, 'B') + "\n") << true
+            << QStringList{QStringLiteral("line 2: passes column 72 (ends at column 80)")};
     }
     void templateProblems() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, cobol);
         QFETCH(QStringList, expected);
-        QCOMPARE(library::templateProblems(bytes, cobol), expected);
+        const QStringList problems = store::templateProblems(bytes, cobol);
+        QCOMPARE(problems, expected);
+        if (!cobol)
+            return;
+        // As many column lines as the window's notice counts and `print` warns of.
+        const QString toPaste = library::shapeTemplate(bytes, QStringView()).toPaste;
+        const auto columnLines = std::count_if(problems.cbegin(), problems.cend(), [](const QString& p) {
+            return p.contains(QLatin1String("column 72"));
+        });
+        QCOMPARE(columnLines, output::cobolColumnFaultsAsPasted(toPaste, 0).size());
+        const QString printed = output::clipboardTextFor(toPaste, output::LineEnding::LF, false, QString());
+        QCOMPARE(columnLines, output::cobolColumnFaults(printed, 0).size());
     }
 
     void nameClashes_data() {

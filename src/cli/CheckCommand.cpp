@@ -92,8 +92,8 @@ QString checkHelpLines() {
         "                            names not listed or not read, clashing names and\n"
         "                            sort keys, unreadable or oversized templates, mixed\n"
         "                            line endings, bytes undefined in Windows-1252, and\n"
-        "                            in COBOL categories lines past column 72 and column-7\n"
-        "                            indicators out of place; --quiet prints nothing\n");
+        "                            in COBOL categories lines past column 72 as the\n"
+        "                            window counts them; --quiet prints nothing\n");
 }
 
 int runCheck(const QStringList& words) {

@@ -5,13 +5,10 @@
 
 #include "library/ObjectNames.h"
 #include "library/TemplateEncoding.h"
-#include "library/Windows1252.h"
 
 namespace library {
 
 namespace {
-
-constexpr int kTabStop = 8;
 
 bool undefinedInWindows1252(unsigned char byte) {
     return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
@@ -21,40 +18,9 @@ QString lineProblem(qsizetype line, const QString& text) {
     return QStringLiteral("line %1: %2").arg(line).arg(text);
 }
 
-// One decoded line at indentation 0: an indicator out of column 7, and anything seen past column 72
-// (trailing blanks carry nothing).
-void checkCobolLine(QStringView line, qsizetype number, QStringList& problems) {
-    int column = 0; // the column of the character just read
-    int lastSeen = 0;
-    bool firstSeen = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c.isLowSurrogate())
-            continue; // the second half of one character
-        column = c == u'\t' ? (column / kTabStop + 1) * kTabStop : column + 1;
-        if (c == u' ' || c == u'\t')
-            continue;
-        lastSeen = column;
-        if (firstSeen)
-            continue;
-        firstSeen = true;
-        // "*>" is a comment that may stand anywhere from column 8; "*" and "/" alone are indicators.
-        const bool floating = c == u'*' && i + 1 < line.size() && line[i + 1] == u'>';
-        if ((c == u'*' || c == u'/') && !floating && column != kCobolIndicatorColumn)
-            problems << lineProblem(number, QStringLiteral("indicator \"%1\" in column %2, not %3")
-                                                .arg(c)
-                                                .arg(column)
-                                                .arg(kCobolIndicatorColumn));
-    }
-    if (lastSeen > kCobolLastColumn)
-        problems << lineProblem(
-            number,
-            QStringLiteral("passes column %1 (ends at column %2)").arg(kCobolLastColumn).arg(lastSeen));
-}
-
 } // namespace
 
-QStringList templateProblems(QByteArrayView bytes, bool cobol) {
+QStringList templateProblems(QByteArrayView bytes) {
     QStringList problems;
     const TemplateEncoding encoding = templateEncoding(bytes);
     const QByteArrayView body = bytes.sliced(encoding.markLength);
@@ -87,22 +53,6 @@ QStringList templateProblems(QByteArrayView bytes, bool cobol) {
         problems << QStringLiteral("mixed line endings (%1 CR+LF, %2 LF, %3 CR)").arg(crlf).arg(lf).arg(cr);
     problems += undefinedBytes;
 
-    if (cobol) {
-        const QString text = encoding.utf8 ? QString::fromUtf8(body) : decodeWindows1252(body.toByteArray());
-        qsizetype number = 1;
-        qsizetype from = 0;
-        const QStringView view(text);
-        while (from <= view.size()) {
-            qsizetype end = from;
-            while (end < view.size() && view[end] != u'\r' && view[end] != u'\n')
-                ++end;
-            checkCobolLine(view.mid(from, end - from), number, problems);
-            if (end >= view.size())
-                break;
-            from = end + (view[end] == u'\r' && end + 1 < view.size() && view[end + 1] == u'\n' ? 2 : 1);
-            ++number;
-        }
-    }
     return problems;
 }
 

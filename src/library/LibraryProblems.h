@@ -9,18 +9,12 @@
 // library is the store's; these rules look at what it hands over: one template's bytes, one folder's names.
 namespace library {
 
-// COBOL's fixed form: code ends at column 72, the indicator (comment "*", page "/") stands in column 7.
-inline constexpr int kCobolLastColumn = 72;
-inline constexpr int kCobolIndicatorColumn = 7;
-
 // Problems inside one template's bytes, read as the window reads it (Windows-1252 or UTF-8, any line
-// endings; columns counted in characters, a tab to the next multiple of 8 as the display shows it):
+// endings):
 //  - "mixed line endings (N CR+LF, N LF, N CR)"
 //  - "line N: byte 0xXX is undefined in Windows-1252" (a file read as Windows-1252; one per line)
-// and in a COBOL category, at indentation 0:
-//  - "line N: passes column 72 (ends at column C)"
-//  - "line N: indicator \"*\" in column C, not 7"
-QStringList templateProblems(QByteArrayView bytes, bool cobol);
+// COBOL columns are the copy's own rule (output/CobolColumns), asked by store::templateProblems().
+QStringList templateProblems(QByteArrayView bytes);
 
 struct NamedProblem {
     QString name;

@@ -8,7 +8,9 @@
 #include "library/LibraryProblems.h"
 #include "library/NameRule.h"
 #include "library/ObjectNames.h"
+#include "library/ShapedTemplate.h"
 #include "library/TemplateText.h"
+#include "output/CobolColumns.h"
 #include "platform/FileProblem.h"
 #include "platform/FolderEntries.h"
 #include "platform/TextFiles.h"
@@ -65,9 +67,30 @@ QString nameProblem(QStringView name) {
     return {};
 }
 
+} // namespace
+
+QStringList templateProblems(const QByteArray& bytes, bool cobol) {
+    QStringList problems = library::templateProblems(bytes);
+    if (!cobol)
+        return problems;
+    // The window's first look at the template: indentation 0, no prefix, so the head is empty.
+    const library::ShapedTemplate read = library::shapeTemplate(bytes, QStringView());
+    for (const output::CobolColumnFault& fault : output::cobolColumnFaultsAsPasted(read.toPaste, 0))
+        problems << (fault.kind == output::CobolColumnFault::Kind::PastLastColumn
+                         ? QStringLiteral("line %1: passes column %2 (ends at column %3)")
+                               .arg(fault.line)
+                               .arg(output::kCobolLastColumn)
+                               .arg(fault.column)
+                         : QStringLiteral("line %1: indicator \"%2\" in column %3, not %4")
+                               .arg(fault.line)
+                               .arg(fault.indicator)
+                               .arg(fault.column)
+                               .arg(output::kCobolIndicatorColumn));
+    return problems;
+}
+
 // The problems of one language folder, in the list's order (entries left out of the list sorted the same
 // way), each line prefixed with the entry's path inside the library.
-} // namespace
 
 QStringList languageProblems(const Library& library, const QString& category, const QString& language) {
     QStringList lines;
@@ -115,7 +138,7 @@ QStringList languageProblems(const Library& library, const QString& category, co
                 {row.fileName, unreadable(platform::fileProblem(path, library::kTemplateSizeLimit))});
             continue;
         }
-        for (const QString& problem : library::templateProblems(*bytes, cobol))
+        for (const QString& problem : templateProblems(*bytes, cobol))
             found.append({row.fileName, problem});
     }
     names += platform::undecodableEntryNames(folder);
