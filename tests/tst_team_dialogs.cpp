@@ -479,8 +479,10 @@ private slots:
     void checkReportOpensEntries() {
         editor::CheckReport report;
         report.setLines(
-            {QStringLiteral("Cobol/Batch/F020Section.txt: not listed: character 5 is not a hyphen"),
-             QStringLiteral("Cobol/Batch/F050-Large.txt: line 12: passes column 72 (ends at column 75)")});
+            {QStringLiteral(
+                 "Cobol/Batch/F020Section.txt: non listé : le cinquième caractère n'est pas un tiret"),
+             QStringLiteral(
+                 "Cobol/Batch/F050-Large.txt: ligne 12 : dépasse la colonne 72 (finit en colonne 75)")});
         QSignalSpy open(&report, &editor::CheckReport::openEntry);
         emit report.list()->itemActivated(report.list()->item(1));
         QCOMPARE(open.count(), 1);
@@ -525,8 +527,9 @@ private slots:
         QVERIFY(report);
         QCOMPARE(report->list()->count(), 1);
         QCOMPARE(report->list()->item(0)->text(),
-                 QStringLiteral("Cobol/Batch/F020Section.txt: not listed: character 5 is not a hyphen"));
-        report->setLines({kPath + QStringLiteral(": line 1: passes column 72 (ends at column 75)")});
+                 QStringLiteral(
+                     "Cobol/Batch/F020Section.txt: non listé : le cinquième caractère n'est pas un tiret"));
+        report->setLines({kPath + QStringLiteral(": ligne 1 : dépasse la colonne 72 (finit en colonne 75)")});
         emit report->list()->itemActivated(report->list()->item(0));
         QVERIFY(window.hasTemplate());
         QCOMPARE(window.openPlace().fileName, QStringLiteral("F010-Paragraphe.txt"));

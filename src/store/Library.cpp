@@ -27,6 +27,10 @@ QString readFailureText(ReadFailure failure) {
         return QStringLiteral("Non lu : le nom doit commencer par F et finir par .txt.");
     case ReadFailure::Missing:
         return QStringLiteral("Non lu : ce gabarit n'existe plus.");
+    case ReadFailure::DanglingLink:
+        return QStringLiteral("Non lu : ce gabarit est un lien vers un fichier qui n'existe pas.");
+    case ReadFailure::LinkLoop:
+        return QStringLiteral("Non lu : ce gabarit est un lien qui mène à lui-même (une boucle de liens).");
     case ReadFailure::NotAFile:
         return QStringLiteral("Non lu : ce gabarit n'est pas un fichier.");
     case ReadFailure::TooLarge:
@@ -44,6 +48,10 @@ ReadFailure failureOf(platform::FileProblem problem) {
     switch (problem) {
     case platform::FileProblem::Missing:
         return ReadFailure::Missing;
+    case platform::FileProblem::DanglingLink:
+        return ReadFailure::DanglingLink;
+    case platform::FileProblem::LinkLoop:
+        return ReadFailure::LinkLoop;
     case platform::FileProblem::NotAFile:
         return ReadFailure::NotAFile;
     case platform::FileProblem::TooLarge:

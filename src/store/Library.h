@@ -25,6 +25,8 @@ enum class ReadFailure {
     NoLanguageFolder, // the category or language folder is gone (or the root)
     RefusedName,      // the name does not begin with "F" or does not end in ".txt"
     Missing,          // no such entry any more
+    DanglingLink,     // a symbolic link to nothing
+    LinkLoop,         // symbolic links that lead back to themselves
     NotAFile,         // a folder, a pipe or a device named like a template
     TooLarge,         // more than library::kTemplateSizeLimit
     NoPermission,     // the user may not read it
