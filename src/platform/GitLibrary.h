@@ -38,6 +38,7 @@ enum class GitFailure {
     OutputTooLarge, // git wrote more than the bound (a hook printing without end)
     OutsideLibrary, // the branch holds commits touching files outside the library
     RemoteNotFound, // no repository at the remote's URL or path
+    HookRefused,    // the repository's pre-commit or commit-msg hook refused the commit: its words follow
     Other,
 };
 
@@ -167,7 +168,9 @@ private:
     void jobDone();
 
     QString folder_;
-    QString program_;
+    QString program() const;
+
+    QString program_; // empty: `git` from PATH
     int localTimeoutMs_ = 30000;
     int networkTimeoutMs_ = 120000;
     GitStopper stopper_;
