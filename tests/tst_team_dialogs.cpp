@@ -2,9 +2,11 @@
 // template's history with restore, the check report opening its entries.
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -20,6 +22,8 @@
 #include "editor/TeamDialogs.h"
 #include "editor/TemplateEditor.h"
 #include "platform/GitLibrary.h"
+#include "platform/MessageBox.h"
+#include "platform/TemplateLocks.h"
 #include "store/LibrarySync.h"
 
 namespace {
@@ -619,8 +623,14 @@ private slots:
                            QStringLiteral("Chef")});
         git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.email"),
                            QStringLiteral("chef@example.org")});
+        // The open template's lock, a shared folder's until then, goes with the history.
+        QVERIFY(window.openTemplate(
+            {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Paragraphe.txt")}));
+        const QString lock = platform::TemplateLocks::lockPath(library + u'/' + kPath);
+        QVERIFY(QFileInfo::exists(lock));
         create->trigger();
         settle(window.history()->git());
+        QVERIFY(!QFileInfo::exists(lock));
         git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
                            QStringLiteral("user.name")});
         git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
@@ -716,8 +726,9 @@ private slots:
                  QByteArray("7\n")); // the team's first, Fin, then one a change
     }
 
-    // No identity: the change is made, the user is told once that it is not in the history.
-    void changeWithoutIdentityIsSaidOnce() {
+    // No identity: the change is made, and the user is told at each change that it is not in the history
+    // (said once, a cause left every later save out without a word).
+    void changeWithoutIdentityIsSaidEachTime() {
         const QString library = root_.path() + QStringLiteral("/anonyme/Gabarit");
         writeFile(library + u'/' + kPath, "A\r\n");
         git(library, {QStringLiteral("init"), QStringLiteral("-q")});
@@ -731,12 +742,206 @@ private slots:
         QVERIFY(window.newObject(QStringLiteral("Un")));
         QVERIFY(window.newObject(QStringLiteral("Deux")));
         settle(window.history()->git());
-        QCOMPARE(said.size(), 1);
-        QVERIFY2(said[0].contains(platform::gitFailureMessage(platform::GitFailure::NoIdentity)),
-                 qPrintable(said[0]));
+        QCOMPARE(said.size(), 2);
+        for (const QString& sentence : std::as_const(said))
+            QVERIFY2(sentence.contains(platform::gitFailureMessage(platform::GitFailure::NoIdentity)) &&
+                         sentence.contains(QStringLiteral("Modifications hors historique")),
+                     qPrintable(sentence));
         const QDir batch(library + QStringLiteral("/Cobol/Batch"));
         QCOMPARE(batch.entryList({QStringLiteral("*-Un.txt"), QStringLiteral("*-Deux.txt")}).size(), 2);
         QCOMPARE(git(library, {QStringLiteral("rev-list"), QStringLiteral("--all")}), QByteArray());
+    }
+
+    // Saves git could not record are no dead end: listed in "Modifications hors historique", recorded by
+    // "Enregistrer dans l'historique" once the cause is gone, the cause said at every attempt (a hook's
+    // words as written), never a lock file in the work tree, and a message whenever git is missing.
+    void leftOutSavesAreNoDeadEnd_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no identity") << QStringLiteral("identity");
+        QTest::newRow("a hook that refuses") << QStringLiteral("hook");
+        QTest::newRow("git missing") << QStringLiteral("missing");
+    }
+    void leftOutSavesAreNoDeadEnd() {
+        QFETCH(QString, cause);
+        const QString library = root_.path() + QStringLiteral("/hors-") + cause;
+        writeFile(library + u'/' + kPath, "       PARAGRAPHE.\r\n");
+        git(library, {QStringLiteral("init"), QStringLiteral("-q")});
+        git(library, {QStringLiteral("add"), QStringLiteral("-A")});
+        git(library, {QStringLiteral("-c"), QStringLiteral("user.name=Chef"), QStringLiteral("-c"),
+                      QStringLiteral("user.email=chef@example.org"), QStringLiteral("commit"),
+                      QStringLiteral("-qm"), QStringLiteral("Début")});
+        const auto identify = [&] {
+            git(library, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Alice")});
+            git(library, {QStringLiteral("config"), QStringLiteral("user.email"),
+                          QStringLiteral("alice@example.org")});
+        };
+        const QString hook = library + QStringLiteral("/.git/hooks/pre-commit");
+        const QString hookWords = QStringLiteral("<b>Refusé</b> par <a href=\"x\">la règle</a>");
+        QString expected = platform::gitFailureMessage(platform::GitFailure::NoIdentity);
+        const QByteArray path = qgetenv("PATH");
+        const QString noGit = root_.path() + QStringLiteral("/sans-git");
+        QDir().mkpath(noGit);
+        if (cause == QStringLiteral("hook")) {
+            identify();
+            writeFile(hook, "#!/bin/sh\necho '" + hookWords.toUtf8() + "' >&2\nexit 1\n");
+            QVERIFY(QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            expected = platform::gitFailureMessage(platform::GitFailure::HookRefused) + u'\n' + hookWords;
+        } else if (cause == QStringLiteral("missing")) {
+            identify();
+            qputenv("PATH", noGit.toLocal8Bit());
+            expected = platform::gitFailureMessage(platform::GitFailure::NotInstalled);
+        }
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        QStringList shown;
+        platform::setMessageHook([&shown](const QString& text) { shown.append(text); });
+        const auto noHook = qScopeGuard([] { platform::setMessageHook({}); });
+
+        editor::EditorWindow window(library);
+        editor::TeamCommands commands(window);
+        QVERIFY(window.history()->tracked());
+        QStringList said;
+        connect(window.history(), &editor::LibraryHistory::failed, this,
+                [&said](const QString& message) { said.append(message); });
+        QVERIFY(window.openTemplate(
+            {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Paragraphe.txt")}));
+        window.editor()->insertAtCursor(QStringLiteral("*> "));
+        QVERIFY(window.save());
+        QVERIFY(window.newObject(QStringLiteral("Lecture")));
+        settle(window.history()->git());
+        // Each change said, with its cause; and no lock file in the work tree, git or none.
+        QCOMPARE(said.size(), 2);
+        for (const QString& sentence : std::as_const(said))
+            QVERIFY2(sentence.contains(expected), qPrintable(sentence));
+        QDirIterator locks(library, {QStringLiteral(".~lock*")}, QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        QVERIFY2(!locks.hasNext(), qPrintable(locks.next()));
+        const QString newName = window.openPlace().fileName;
+        QVERIFY(newName.endsWith(QStringLiteral("-Lecture.txt")));
+
+        QAction* list = window.action(QStringLiteral("MnHorsHistorique"));
+        QAction* sync = window.action(QStringLiteral("MnSynchroniser"));
+        QVERIFY(list);
+        window.menu(QStringLiteral("BibliothequeMenu"))->aboutToShow();
+        QVERIFY(list->isEnabled());
+        if (cause == QStringLiteral("missing")) {
+            // A command that needs git says so each time it is chosen, not once and never again.
+            QVERIFY(sync->isEnabled());
+            list->trigger();
+            sync->trigger();
+            list->trigger();
+            QCOMPARE(shown, QStringList(3, expected));
+            QVERIFY(!window.findChild<editor::LeftOutDialog*>());
+            qputenv("PATH", path); // git installed meanwhile: found without a restart
+        }
+        list->trigger();
+        auto* dialog = window.findChild<editor::LeftOutDialog*>();
+        QVERIFY(dialog);
+        settle(window.history()->git());
+        QStringList rows;
+        for (int row = 0; row < dialog->changes()->count(); ++row)
+            rows << dialog->changes()->item(row)->text();
+        rows.sort();
+        QCOMPARE(rows, QStringList({QStringLiteral("modifié — ") + kPath,
+                                    QStringLiteral("nouveau — Cobol/Batch/") + newName}));
+        QSignalSpy ended(dialog, &editor::LeftOutDialog::recordEnded);
+        if (cause != QStringLiteral("missing")) {
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                QVERIFY(dialog->recordButton()->isEnabled());
+                QTest::mouseClick(dialog->recordButton(), Qt::LeftButton);
+                QVERIFY(ended.wait(30000) || ended.count() == attempt);
+                QCOMPARE(ended.last().at(0).toBool(), false);
+                QVERIFY2(dialog->lastMessage().contains(expected), qPrintable(dialog->lastMessage()));
+            }
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->text().contains(hookWords))
+                    QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(dialog->changes()->count(), 2);
+            if (cause == QStringLiteral("identity"))
+                identify();
+            else
+                QVERIFY(QFile::remove(hook));
+        }
+        ended.clear();
+        QTest::mouseClick(dialog->recordButton(), Qt::LeftButton);
+        QVERIFY(ended.wait(30000) || !ended.isEmpty());
+        QCOMPARE(ended.last().at(0).toBool(), true);
+        settle(window.history()->git());
+        QCOMPARE(dialog->changes()->count(), 0);
+        QVERIFY(!dialog->recordButton()->isEnabled());
+        QCOMPARE(git(library, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%an|%s"),
+                               QStringLiteral("--name-status")})
+                     .trimmed()
+                     .split('\n'),
+                 QByteArrayList({"Alice|Enregistre les modifications hors historique", "",
+                                 "M\t" + kPath.toUtf8(), "A\tCobol/Batch/" + newName.toUtf8()}));
+        QCOMPARE(git(library, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QByteArray());
+    }
+
+    // The README's pre-commit hook, as written there, run by git at each of the editor's commits: a clean
+    // change goes in, a change that breaks the library is refused with the check's words, in a library
+    // made by "Créer l'historique" (the repository's root) and in a "Gabarit" folder of a bigger one.
+    void readmeHookGuardsTheLibrary_data() {
+        QTest::addColumn<QString>("repository"); // relative to the library
+        QTest::newRow("made by Créer l'historique") << QStringLiteral(".");
+        QTest::newRow("Gabarit in a bigger repository") << QStringLiteral("..");
+    }
+    void readmeHookGuardsTheLibrary() {
+        QFETCH(QString, repository);
+        QFile readme(QFINDTESTDATA("../README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QByteArray text = readme.readAll();
+        const qsizetype start = text.indexOf("```sh\n#!/bin/sh\ntop=");
+        QVERIFY(start >= 0);
+        const QByteArray hookText = text.mid(start + 6, text.indexOf("```", start + 6) - start - 6);
+        QVERIFY(hookText.contains("quipstack check"));
+
+        const QString folder =
+            root_.path() + QStringLiteral("/crochet-") + QString::number(QTest::currentDataTag()[0]);
+        const QString library = folder + QStringLiteral("/Gabarit");
+        writeFile(library + u'/' + kPath, "       PARAGRAPHE.\r\n");
+        const QString top = QDir(library).filePath(repository);
+        if (repository == QStringLiteral(".")) {
+            git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"),
+                               QStringLiteral("user.name"), QStringLiteral("Chef")});
+            git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"),
+                               QStringLiteral("user.email"), QStringLiteral("chef@example.org")});
+            const platform::GitOutcome made = platform::GitLibrary(library).init(QStringLiteral("Crée"));
+            git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"),
+                               QStringLiteral("--unset"), QStringLiteral("user.name")});
+            git(root_.path(), {QStringLiteral("config"), QStringLiteral("--global"),
+                               QStringLiteral("--unset"), QStringLiteral("user.email")});
+            QVERIFY2(made.ok(), qPrintable(made.message()));
+        } else {
+            writeFile(folder + QStringLiteral("/src/programme.cbl"), "       IDENTIFICATION DIVISION.\n");
+            git(top, {QStringLiteral("init"), QStringLiteral("-q")});
+        }
+        git(top, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Alice")});
+        git(top,
+            {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("alice@example.org")});
+        const QString hook =
+            QString::fromUtf8(git(top, {QStringLiteral("rev-parse"), QStringLiteral("--git-path"),
+                                        QStringLiteral("hooks/pre-commit")})
+                                  .trimmed());
+        writeFile(QDir(top).filePath(hook), hookText);
+        QVERIFY(QFile::setPermissions(QDir(top).filePath(hook),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFileInfo(QStringLiteral(QUIPSTACK_EXECUTABLE)).path().toLocal8Bit() + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+        platform::GitLibrary history(library);
+        QVERIFY2(history.commitPaths({QStringLiteral(".")}, QStringLiteral("Ajoute")).ok(),
+                 qPrintable(history.commitPaths({QStringLiteral(".")}, QStringLiteral("Ajoute")).message()));
+        writeFile(library + u'/' + kPath, "       PARAGRAPHE.\r\n       EXIT.\r\n");
+        const platform::GitOutcome clean = history.commitPaths({kPath}, QStringLiteral("Modifie"));
+        QVERIFY2(clean.ok(), qPrintable(clean.message()));
+        writeFile(library + u'/' + kPath, "       PARAGRAPHE.\r\n       EXIT.\n");
+        const platform::GitOutcome broken = history.commitPaths({kPath}, QStringLiteral("Modifie"));
+        QCOMPARE(broken.failure, platform::GitFailure::HookRefused);
+        QVERIFY2(broken.message().contains(QStringLiteral("mixed line endings")),
+                 qPrintable(broken.message()));
+        QCOMPARE(git(library, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
+                 QByteArray("Modifie\n"));
     }
 
     void bytesInTheUsersForm_data() {

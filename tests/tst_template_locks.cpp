@@ -43,6 +43,14 @@ int holdLock(int argc, char** argv) {
     return QApplication::exec();
 }
 
+// Git run in `folder`, quietly; true when it succeeded.
+bool runGit(const QString& folder, const QStringList& arguments) {
+    QProcess git;
+    git.setWorkingDirectory(folder);
+    git.start(QStringLiteral("git"), arguments);
+    return git.waitForFinished(30000) && git.exitStatus() == QProcess::NormalExit && git.exitCode() == 0;
+}
+
 } // namespace
 
 class TestTemplateLocks : public QObject {
@@ -59,6 +67,60 @@ class TestTemplateLocks : public QObject {
     }
 
 private slots:
+    // In a git work tree each user edits a clone of their own and the history is the coordination: no lock
+    // file is made (git would see it), another's is neither obeyed nor removed, and a lock held when the
+    // folder became a work tree is removed at the next heartbeat, without a word of a lost lock.
+    void noLockFileInAGitWorkTree_data() {
+        QTest::addColumn<QString>("repository"); // where `git init` runs, relative to the case's folder
+        QTest::addColumn<QStringList>("initOptions");
+        QTest::newRow("the library is the repository") << QStringLiteral(".") << QStringList();
+        QTest::newRow("the library in a bigger repository") << QStringLiteral("..") << QStringList();
+        QTest::newRow("a .git file naming the repository elsewhere")
+            << QStringLiteral(".") << QStringList{QStringLiteral("--separate-git-dir=../elsewhere.git")};
+    }
+    void noLockFileInAGitWorkTree() {
+        QFETCH(QString, repository);
+        QFETCH(QStringList, initOptions);
+        const QString library = root_.path() + u'/' +
+                                QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-') +
+                                QStringLiteral("/Gabarit");
+        const QString path = library + QStringLiteral("/Cobol/Batch/F010-Paragraphe.txt");
+        const QString other = library + QStringLiteral("/Cobol/Batch/F020-Section.txt");
+        for (const QString& file : {path, other}) {
+            QDir().mkpath(QFileInfo(file).path());
+            QFile text(file);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("       PARAGRAPHE.\r\n");
+        }
+        const auto alive = [](qint64) { return true; };
+        const auto clock = [] { return kNoon; };
+        TemplateLocks alice({QStringLiteral("alice"), QStringLiteral("poste-1"), 100}, alive, clock);
+        TemplateLocks bruno({QStringLiteral("bruno"), QStringLiteral("poste-2"), 200}, alive, clock);
+        // Held before the folder is a work tree: a shared folder's lock, as before.
+        QCOMPARE(alice.acquire(path), TemplateLocks::Acquire::Taken);
+        QCOMPARE(bruno.acquire(other), TemplateLocks::Acquire::Taken);
+        QVERIFY(QFileInfo::exists(TemplateLocks::lockPath(path)));
+        QVERIFY(runGit(QDir(library).filePath(repository),
+                       QStringList{QStringLiteral("init"), QStringLiteral("-q")} + initOptions));
+        QVERIFY(TemplateLocks::inWorkTree(path));
+
+        QSignalSpy lost(&alice, &TemplateLocks::lockLost);
+        alice.beat();
+        QVERIFY(!QFileInfo::exists(TemplateLocks::lockPath(path)));
+        QCOMPARE(lost.count(), 0);
+        // Bruno's lock, still there: not in Alice's way, and not hers to remove.
+        QCOMPARE(alice.acquire(other), TemplateLocks::Acquire::Taken);
+        QVERIFY(readLockFile(TemplateLocks::lockPath(other)).startsWith("bruno\n"));
+        // Taken again in the work tree: editable, and no file beside the template.
+        QCOMPARE(alice.acquire(path), TemplateLocks::Acquire::Taken);
+        QVERIFY(!QFileInfo::exists(TemplateLocks::lockPath(path)));
+        QCOMPARE(
+            QDir(QFileInfo(path).path()).entryList({QStringLiteral(".~lock.*")}, QDir::Hidden | QDir::Files),
+            QStringList{TemplateLocks::lockPath(other).section(u'/', -1)});
+        alice.releaseAll();
+        QVERIFY(readLockFile(TemplateLocks::lockPath(other)).startsWith("bruno\n"));
+    }
+
     // The lock file lies beside the template under a name the window never lists.
     void lockFileIsNeverListed() {
         const QString path = templatePath(QStringLiteral("0010-Paragraphe.txt"));

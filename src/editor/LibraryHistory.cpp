@@ -37,13 +37,13 @@ bool LibraryHistory::record(const QStringList& paths, const QString& message) {
     git_->later<platform::GitOutcome>(
         this, [relative, message](platform::GitLibrary& git) { return git.commitPaths(relative, message); },
         [this](const platform::GitOutcome& outcome) {
-            if (outcome.ok())
-                return;
-            const QString sentence = QStringLiteral("Historique non enregistré : %1").arg(outcome.message());
-            if (!said_.contains(platform::gitFailureMessage(outcome.failure))) {
-                said_.append(platform::gitFailureMessage(outcome.failure));
-                emit failed(sentence);
-            }
+            // Said at every change git could not record, with what to do: a cause said once and then
+            // never left the user's later saves out of the history without a word.
+            if (!outcome.ok())
+                emit failed(
+                    QStringLiteral("Historique non enregistré : %1 (Bibliothèque › Modifications hors "
+                                   "historique les enregistrera.)")
+                        .arg(outcome.message()));
         });
     return true;
 }

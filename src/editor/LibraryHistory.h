@@ -12,8 +12,9 @@ namespace editor {
 
 // Every change the editor makes to a library kept in git becomes one commit of just the paths it touched,
 // with the user's identity and a French message naming it ("Modifie Cobol/Batch/Paragraphe"). Outside git
-// nothing is recorded; a failing git (none installed, no identity, a timeout) is said once per kind of
-// failure and the editor goes on without history. Git runs on its own thread: the window never waits.
+// nothing is recorded; a failing git (none installed, no identity, a hook that refused, a timeout) is said
+// at each change it left out, and the change stays listed in "Modifications hors historique". Git runs on
+// its own thread: the window never waits.
 class LibraryHistory : public QObject {
     Q_OBJECT
 public:
@@ -33,13 +34,12 @@ public:
     bool record(const QStringList& paths, const QString& message);
 
 signals:
-    // A French sentence for the user, once per kind of failure.
+    // A French sentence for the user, at each change left out of the history.
     void failed(const QString& message);
 
 private:
     platform::GitLibrary* git_;
     bool tracked_ = false;
-    QStringList said_;
 };
 
 } // namespace editor

@@ -9,6 +9,7 @@
 #include "editor/TeamDialogs.h"
 #include "platform/GitLibrary.h"
 #include "platform/MessageBox.h"
+#include "platform/TemplateLocks.h"
 #include "store/Library.h"
 #include "store/LibraryCheck.h"
 
@@ -43,6 +44,9 @@ TeamCommands::TeamCommands(EditorWindow& window)
             &QAction::triggered, this, &TeamCommands::showHistory);
     connect(command(window, menu, QStringLiteral("MnSynchroniser"), QStringLiteral("Synchroniser…")),
             &QAction::triggered, this, &TeamCommands::showSync);
+    connect(command(window, menu, QStringLiteral("MnHorsHistorique"),
+                    QStringLiteral("Modifications hors historique…")),
+            &QAction::triggered, this, &TeamCommands::showLeftOut);
     connect(command(window, menu, QStringLiteral("MnCreerHistorique"), QStringLiteral("Créer l'historique")),
             &QAction::triggered, this, &TeamCommands::createHistory);
     connect(menu, &QMenu::aboutToShow, this, &TeamCommands::refresh);
@@ -56,10 +60,10 @@ void TeamCommands::refresh() {
     const bool tracked = window_.history()->tracked();
     // What is known without git now; whether a remote is set when git answers (the menu never waits).
     QAction* sync = window_.action(QStringLiteral("MnSynchroniser"));
-    if (!git_->hasProgram()) {
-        setReason(sync, platform::gitFailureMessage(platform::GitFailure::NotInstalled));
-    } else if (!tracked) {
+    if (!tracked) {
         setReason(sync, platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
+    } else if (!git_->hasProgram()) {
+        setReason(sync, {}); // chosen, it says that git is missing: a greyed item said it once, in a tip
     } else if (!askingRemote_) {
         askingRemote_ = true;
         git_->later<QString>(
@@ -72,6 +76,8 @@ void TeamCommands::refresh() {
     setReason(window_.action(QStringLiteral("MnHistorique")),
               tracked ? (window_.hasTemplate() ? QString() : QStringLiteral("Aucun gabarit n'est ouvert."))
                       : platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
+    setReason(window_.action(QStringLiteral("MnHorsHistorique")),
+              tracked ? QString() : platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
     setReason(window_.action(QStringLiteral("MnCreerHistorique")),
               tracked ? QStringLiteral("La bibliothèque a déjà un historique.") : QString());
 }
@@ -87,8 +93,16 @@ void TeamCommands::showCheckReport() {
     report->show();
 }
 
+bool TeamCommands::gitIsThere() {
+    // Said each time a command needs it, not once: the user may have installed git since.
+    if (git_->hasProgram())
+        return true;
+    platform::showMessage(&window_, platform::gitFailureMessage(platform::GitFailure::NotInstalled));
+    return false;
+}
+
 void TeamCommands::showHistory() {
-    if (!window_.hasTemplate())
+    if (!window_.hasTemplate() || !gitIsThere())
         return;
     const LibraryTree::Place place = window_.openPlace();
     const QString path = place.category + u'/' + place.language + u'/' + place.fileName;
@@ -99,13 +113,21 @@ void TeamCommands::showHistory() {
 }
 
 void TeamCommands::showSync() {
-    if (!window_.save())
+    if (!gitIsThere() || !window_.save())
         return;
     auto* dialog = new SyncDialog(*git_, &window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &SyncDialog::synchronized, &window_, &EditorWindow::lookAgain);
     dialog->show();
     dialog->start();
+}
+
+void TeamCommands::showLeftOut() {
+    if (!gitIsThere())
+        return;
+    auto* dialog = new LeftOutDialog(*git_, &window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void TeamCommands::createHistory() {
@@ -119,6 +141,8 @@ void TeamCommands::createHistory() {
             if (!outcome.ok())
                 platform::showMessage(&window_, outcome.message());
             window_.history()->refresh();
+            // The open template's lock file now lies in a work tree: gone at once, not at the next beat.
+            window_.locks()->beat();
             refresh();
         });
 }

@@ -12,7 +12,8 @@ class EditorWindow;
 
 // The team's commands in the editor's "Bibliothèque" menu: "Vérifier la bibliothèque…" (the check's
 // report, a row opens its entry), "Historique du gabarit…", "Synchroniser…" (greyed out with the reason when
-// there is no git, no history or no remote) and "Créer l'historique" for a library outside git. None of them
+// there is no history or no remote), "Modifications hors historique…" and "Créer l'historique" for a library
+// outside git. A command that needs a git that is missing says so each time it is chosen. None of them
 // waits for git on the window's thread.
 class TeamCommands : public QObject {
     Q_OBJECT
@@ -25,9 +26,14 @@ public:
     void showCheckReport();
     void showHistory();
     void showSync();
+    // "Modifications hors historique…": saved changes git could not record, to record now.
+    void showLeftOut();
     void createHistory();
 
 private:
+    // Whether git can be started; when not, says so (each time).
+    bool gitIsThere();
+
     EditorWindow& window_;
     platform::GitLibrary* git_;
     bool askingRemote_ = false;

@@ -325,6 +325,90 @@ void HistoryDialog::restoreSelected() {
         });
 }
 
+LeftOutDialog::LeftOutDialog(platform::GitLibrary& git, QWidget* parent)
+    : QDialog(parent)
+    , git_(git)
+    , changes_(new QListWidget(this))
+    , record_(new QPushButton(QStringLiteral("Enregistrer dans l'historique"), this))
+    , message_(new QLabel(this)) {
+    setWindowTitle(QStringLiteral("Modifications hors historique"));
+    changes_->setObjectName(QStringLiteral("ModificationsHorsHistorique"));
+    message_->setTextFormat(Qt::PlainText); // a hook's own words among them
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(QStringLiteral("Modifications enregistrées que l'historique ne contient pas "
+                                                "encore :"),
+                                 this));
+    column->addWidget(changes_, 1);
+    column->addWidget(message_);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(record_);
+    auto* close = new QPushButton(QStringLiteral("Fermer"), this);
+    row->addWidget(close);
+    column->addLayout(row);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(record_, &QPushButton::clicked, this, &LeftOutDialog::record);
+    record_->setEnabled(false);
+    resize(640, 400);
+    reload();
+}
+
+QString LeftOutDialog::lastMessage() const {
+    return message_->text();
+}
+
+void LeftOutDialog::fill(const store::LeftOutChanges& found) {
+    found_ = found.changes;
+    changes_->clear();
+    for (const store::LeftOutChange& change : std::as_const(found_))
+        changes_->addItem(QStringLiteral("%1 — %2").arg(change.kind, change.path));
+    record_->setEnabled(found.ok() && !found_.isEmpty());
+}
+
+void LeftOutDialog::reload() {
+    git_.later<store::LeftOutChanges>(
+        this, [](platform::GitLibrary& git) { return store::leftOutChanges(git); },
+        [this](const store::LeftOutChanges& found) {
+            fill(found);
+            if (!found.ok())
+                message_->setText(found.message());
+            else if (found_.isEmpty())
+                message_->setText(
+                    QStringLiteral("L'historique contient toutes les modifications enregistrées."));
+            emit loaded();
+        });
+}
+
+void LeftOutDialog::record() {
+    QStringList paths;
+    for (const store::LeftOutChange& change : std::as_const(found_))
+        paths << change.path;
+    if (paths.isEmpty())
+        return;
+    record_->setEnabled(false);
+    message_->setText(QStringLiteral("Enregistrement…"));
+    git_.later<platform::GitOutcome>(
+        this, [paths](platform::GitLibrary& git) { return store::recordLeftOut(git, paths); },
+        [this](const platform::GitOutcome& outcome) {
+            // Said at each attempt: the cause may have changed since (an identity given, a hook fixed).
+            message_->setText(outcome.ok() ? QStringLiteral("Modifications enregistrées dans l'historique.")
+                                           : outcome.message());
+            if (outcome.ok()) {
+                git_.later<store::LeftOutChanges>(
+                    this, [](platform::GitLibrary& git) { return store::leftOutChanges(git); },
+                    [this](const store::LeftOutChanges& found) {
+                        fill(found);
+                        emit recordEnded(true);
+                    });
+            } else {
+                record_->setEnabled(true);
+                emit recordEnded(false);
+            }
+        });
+}
+
 SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
     : QDialog(parent)
     , git_(git)

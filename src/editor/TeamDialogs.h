@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/GitLibrary.h"
+#include "store/LeftOutChanges.h"
 #include "store/LibrarySync.h"
 
 class QLabel;
@@ -109,6 +110,36 @@ private:
     QListWidget* versions_;
     SideBySide* comparison_;
     QPushButton* restore_;
+    QLabel* message_;
+};
+
+// "Modifications hors historique": the saved changes the history does not hold yet (git could not record
+// them: no identity, a hook that refused, git missing), and "Enregistrer dans l'historique", which commits
+// them as the sync does before it starts. Why git refused is said at each attempt, git's words as written.
+class LeftOutDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit LeftOutDialog(platform::GitLibrary& git, QWidget* parent = nullptr);
+
+    QListWidget* changes() const { return changes_; }
+    QPushButton* recordButton() const { return record_; }
+    QString lastMessage() const;
+    // Asks git for the list again (on its own thread).
+    void reload();
+    void record();
+
+signals:
+    // The list is filled, or a recording ended (for whoever waits on them).
+    void loaded();
+    void recordEnded(bool recorded);
+
+private:
+    void fill(const store::LeftOutChanges& found);
+
+    platform::GitLibrary& git_;
+    QList<store::LeftOutChange> found_;
+    QListWidget* changes_;
+    QPushButton* record_;
     QLabel* message_;
 };
 

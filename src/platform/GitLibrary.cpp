@@ -66,6 +66,8 @@ QString gitFailureMessage(GitFailure failure) {
             "chemin).");
     case GitFailure::NotYetSent:
         return QStringLiteral("Voici ce qui partira vers l'équipe : rien n'est envoyé avant « Envoyer ».");
+    case GitFailure::HookRefused:
+        return QStringLiteral("Un crochet git du dépôt a refusé l'enregistrement :");
     case GitFailure::Other:
         return QStringLiteral("Git a échoué.");
     }
@@ -122,6 +124,14 @@ QString GitOutcome::message() const {
         if (!lines.isEmpty())
             text += QStringLiteral(" (%1)").arg(lines.constLast().trimmed());
     }
+    if (failure == GitFailure::HookRefused) {
+        // The hook's own words are what tells the user what to fix: all of them, within reason.
+        constexpr qsizetype kShownHookText = 4000;
+        QString words = detail.trimmed();
+        if (words.size() > kShownHookText)
+            words = QStringLiteral("…") + words.right(kShownHookText);
+        text += words.isEmpty() ? QStringLiteral(" (il n'a rien dit)") : u'\n' + words;
+    }
     if (failure == GitFailure::IndexLocked) {
         static const QRegularExpression lockPath(QStringLiteral("Unable to create '([^\n]+index\\.lock)'"));
         const QRegularExpressionMatch match = lockPath.match(detail);
@@ -138,7 +148,7 @@ QString GitOutcome::message() const {
 GitLibrary::GitLibrary(QString libraryFolder, const QString& gitProgram, QObject* parent)
     : QObject(parent)
     , folder_(std::move(libraryFolder))
-    , program_(gitProgram.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("git")) : gitProgram)
+    , program_(gitProgram)
     , pool_(new QThreadPool(this)) {
     // One git at a time, in the order asked: a save's commit before the sync that follows it.
     pool_->setMaxThreadCount(1);
@@ -153,7 +163,13 @@ GitLibrary::~GitLibrary() {
 }
 
 bool GitLibrary::hasProgram() const {
-    return !program_.isEmpty() && QFileInfo(program_).isExecutable();
+    const QString found = program();
+    return !found.isEmpty() && QFileInfo(found).isExecutable();
+}
+
+QString GitLibrary::program() const {
+    // Looked for at each use: git installed while the editor runs is found without a restart.
+    return program_.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("git")) : program_;
 }
 
 bool GitLibrary::trackedOnDisk() const {
@@ -213,7 +229,7 @@ GitLibrary::Run GitLibrary::run(const QStringList& arguments, bool network, cons
     const QString lock =
         gitDirectory.isEmpty() ? QString() : QDir(gitDirectory).filePath(QStringLiteral("index.lock"));
     const bool lockedBefore = !lock.isEmpty() && QFileInfo::exists(lock);
-    const GitProcessResult process = runGitProcess(program_, arguments, call, stopper_);
+    const GitProcessResult process = runGitProcess(program(), arguments, call, stopper_);
     result.out = process.out;
     result.err = process.err;
     result.exitCode = process.exitCode;
@@ -378,7 +394,23 @@ GitOutcome GitLibrary::commitPaths(const QStringList& paths, const QString& mess
     QStringList commit = {QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"), message,
                           QStringLiteral("--only"), QStringLiteral("--")};
     commit += present;
-    return outcomeOf(run(commit));
+    const Run committed = run(commit);
+    GitOutcome outcome = outcomeOf(committed);
+    if (outcome.failure == GitFailure::Other && committed.failure == GitFailure::None &&
+        !committed.err.contains(QLatin1String("fatal: "))) {
+        // Git says nothing of its own when a hook refuses: the hook's words are all there is.
+        for (const char* hook : {"hooks/pre-commit", "hooks/commit-msg"}) {
+            const Run where =
+                run({QStringLiteral("rev-parse"), QStringLiteral("--git-path"), QLatin1String(hook)});
+            if (where.ok() &&
+                QFileInfo(QDir(folder_).absoluteFilePath(QString::fromUtf8(where.out.trimmed())))
+                    .isExecutable()) {
+                outcome.failure = GitFailure::HookRefused;
+                break;
+            }
+        }
+    }
+    return outcome;
 }
 
 QList<GitRevision> GitLibrary::history(const QString& path, GitOutcome* outcome) {

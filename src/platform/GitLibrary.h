@@ -39,6 +39,7 @@ enum class GitFailure {
     OutsideLibrary, // the branch holds commits touching files outside the library
     RemoteNotFound, // no repository at the remote's URL or path
     NotYetSent,     // the sync stopped before sending, for the user to see what goes
+    HookRefused,    // the repository's pre-commit or commit-msg hook refused the commit: its words follow
     Other,
 };
 
@@ -168,7 +169,9 @@ private:
     void jobDone();
 
     QString folder_;
-    QString program_;
+    QString program() const;
+
+    QString program_; // empty: `git` from PATH
     int localTimeoutMs_ = 30000;
     int networkTimeoutMs_ = 120000;
     GitStopper stopper_;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/GitProcess.h"
 #include "platform/TextFiles.h"
 
 namespace platform {
@@ -198,7 +199,13 @@ LockState TemplateLocks::state(const QString& templatePath) const {
     return result;
 }
 
+bool TemplateLocks::inWorkTree(const QString& templatePath) {
+    return !gitDirectoryOf(QFileInfo(templatePath).path()).isEmpty();
+}
+
 bool TemplateLocks::create(const QString& templatePath) {
+    if (inWorkTree(templatePath))
+        return false; // a file git would see, in a folder that needs none
     QFile file(lockPath(templatePath));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
@@ -214,6 +221,8 @@ bool TemplateLocks::create(const QString& templatePath) {
 }
 
 TemplateLocks::Acquire TemplateLocks::acquire(const QString& templatePath) {
+    if (inWorkTree(templatePath))
+        return Acquire::Taken;
     const LockState current = state(templatePath);
     if (current.mine)
         return Acquire::Taken;
@@ -257,6 +266,10 @@ void TemplateLocks::release(const QString& templatePath) {
 void TemplateLocks::beat() {
     const QSet<QString> held = held_;
     for (const QString& templatePath : held) {
+        if (inWorkTree(templatePath)) {
+            release(templatePath);
+            continue;
+        }
         const QString path = lockPath(templatePath);
         const ReadLock lock = readLock(path);
         bool kept = lock.regular && lock.holder && isMine(*lock.holder);

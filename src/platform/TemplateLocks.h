@@ -61,12 +61,15 @@ public:
     static QString lockPath(const QString& templatePath);
     // A lock file's own name: a file of the editors', which nobody lists as an entry of the library.
     static bool isLockFileName(const QString& name);
+    // The template lies in a git work tree, where locks are neither made nor kept.
+    static bool inWorkTree(const QString& templatePath);
 
     LockState state(const QString& templatePath) const;
 
     enum class Acquire { Taken, HeldByOther, Failed };
     // Takes the lock when nobody holds it (or this process already does). A stale lock is not taken here:
-    // the user is shown who held it and chooses to take it over.
+    // the user is shown who held it and chooses to take it over. In a git work tree no lock file is ever
+    // made (each user edits a clone of their own; the history is the coordination there): Taken, no file.
     Acquire acquire(const QString& templatePath);
     // Replaces a stale lock by this process's; false when the lock is live or changed hands meanwhile.
     bool takeOver(const QString& templatePath);
@@ -78,7 +81,8 @@ public:
     static QString heldMessage(const LockHolder& holder);
 
     // Rewrites the heartbeat of every lock this object holds, now (the timer does it every
-    // kHeartbeatSeconds; tests call it or change the interval).
+    // kHeartbeatSeconds; tests call it or change the interval). A lock whose folder has become a git work
+    // tree meanwhile ("Créer l'historique", a clone) is removed.
     void beat();
     void setHeartbeatInterval(int milliseconds);
 

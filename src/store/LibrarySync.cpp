@@ -10,6 +10,7 @@
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
 #include "platform/TextFiles.h"
+#include "store/LeftOutChanges.h"
 #include "store/LibraryWrites.h"
 
 namespace store {
@@ -451,34 +452,16 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
 
     // Saved changes left out of the history (no identity then, a refusing hook): recorded first, so that
     // "mine" is the latest saved text.
-    const GitLibrary::Run status =
-        git.run({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z"),
-                 QStringLiteral("--untracked-files=no"), QStringLiteral("--"), QStringLiteral(".")});
-    if (!status.ok())
-        return failWith(git.outcomeOf(status));
-    QStringList leftOut;
-    {
-        const QList<QByteArray> entries = status.out.split('\0');
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const QByteArray& entry = entries.at(i);
-            if (entry.size() < 4)
-                continue;
-            const QString path = QString::fromUtf8(entry.mid(3));
-            leftOut << QDir(library).relativeFilePath(QDir(top).filePath(path));
-            if (entry.at(0) == 'R' || entry.at(0) == 'C') // the source follows
-                if (++i < entries.size())
-                    leftOut << QDir(library).relativeFilePath(
-                        QDir(top).filePath(QString::fromUtf8(entries.at(i))));
-        }
-    }
-    if (!leftOut.isEmpty()) {
+    const LeftOutChanges leftOut = leftOutChanges(git);
+    if (!leftOut.ok())
+        return failWith(leftOut);
+    if (!leftOut.changes.isEmpty()) {
         if (!options.recordLeftOut)
             return fail(GitFailure::UncommittedChanges);
-        const platform::GitOutcome recorded =
-            git.commitPaths(leftOut, QStringLiteral("Enregistre les modifications hors historique"));
+        const platform::GitOutcome recorded = recordLeftOut(git, leftOut.paths());
         if (!recorded.ok())
             return failWith(recorded);
-        report.recorded = leftOut;
+        report.recorded = leftOut.paths();
     }
 
     const GitLibrary::Run fetch =
