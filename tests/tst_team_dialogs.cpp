@@ -938,7 +938,7 @@ private slots:
         writeFile(library + u'/' + kPath, "       PARAGRAPHE.\r\n       EXIT.\n");
         const platform::GitOutcome broken = history.commitPaths({kPath}, QStringLiteral("Modifie"));
         QCOMPARE(broken.failure, platform::GitFailure::HookRefused);
-        QVERIFY2(broken.message().contains(QStringLiteral("mixed line endings")),
+        QVERIFY2(broken.message().contains(QStringLiteral("fins de ligne mêlées")),
                  qPrintable(broken.message()));
         QCOMPARE(git(library, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
                  QByteArray("Modifie\n"));
