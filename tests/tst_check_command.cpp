@@ -55,15 +55,15 @@ private slots:
             << with({{QStringLiteral("Cobol/Batch/G020-Section.txt"), kClean},
                      {QStringLiteral("Cobol/Batch/F030-Notes.doc"), kClean}})
             << QStringList()
-            << QByteArray("Cobol/Batch/F030-Notes.doc: non lu : le nom ne finit pas par « .txt »\n"
-                          "Cobol/Batch/G020-Section.txt: non lu : le nom ne commence pas par « F »\n")
+            << QByteArray("Cobol/Batch/F030-Notes.doc: non lu : le nom ne finit pas par .txt\n"
+                          "Cobol/Batch/G020-Section.txt: non lu : le nom ne commence pas par F\n")
             << kProblemsFound;
         QTest::newRow("a folder named like a template, over the size limit")
             << with({{QStringLiteral("Cobol/Batch/F020-Dossier.txt/"), {}},
                      {QStringLiteral("Cobol/Batch/F030-Enorme.txt"), QByteArray("sparse")}})
             << QStringList()
-            << QByteArray("Cobol/Batch/F020-Dossier.txt: non lu : ce n'est pas un fichier\n"
-                          "Cobol/Batch/F030-Enorme.txt: non lu : plus gros que la limite de 32 Mio\n")
+            << QByteArray("Cobol/Batch/F020-Dossier.txt: non lu : ce gabarit n'est pas un fichier\n"
+                          "Cobol/Batch/F030-Enorme.txt: non lu : ce gabarit dépasse 32 Mio\n")
             << kProblemsFound;
         QTest::newRow("names a Windows share refuses, as the editor does")
             << with({{QStringLiteral("Cobol/Batch/F020-E:S.txt"), kClean},
@@ -166,10 +166,10 @@ private slots:
             << with({{QStringLiteral("Cobol/Batch/F020-Boucle.txt"), "link:F020-Boucle.txt"},
                      {QStringLiteral("Cobol/Batch/F030-Perdu.txt"), "link:absent.txt"}})
             << QStringList()
-            << QByteArray("Cobol/Batch/F020-Boucle.txt: non lu : lien symbolique qui mène à lui-même (une "
-                          "boucle de liens)\n"
-                          "Cobol/Batch/F030-Perdu.txt: non lu : lien symbolique vers un fichier qui n'existe "
-                          "pas\n")
+            << QByteArray("Cobol/Batch/F020-Boucle.txt: non lu : ce gabarit est un lien qui mène à lui-même "
+                          "(une boucle de liens)\n"
+                          "Cobol/Batch/F030-Perdu.txt: non lu : ce gabarit est un lien vers un fichier qui "
+                          "n'existe pas\n")
             << kProblemsFound;
         QTest::newRow("one language, letter case ignored, others not read")
             << with({{QStringLiteral("Cobol/Batch/F020Section.txt"), kClean},
@@ -286,8 +286,9 @@ private slots:
         QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
         const Run result = run(
             {QStringLiteral("check"), QStringLiteral("--library"), root.path() + QStringLiteral("/Gabarit")});
-        QCOMPARE(result.out,
-                 QByteArray("Cobol/Batch/F010-Secret.txt: non lu : la lecture n'est pas permise\n"));
+        QCOMPARE(
+            result.out,
+            QByteArray("Cobol/Batch/F010-Secret.txt: non lu : la lecture de ce gabarit n'est pas permise\n"));
         QCOMPARE(result.status, kProblemsFound);
     }
 

@@ -43,8 +43,7 @@ QString readFailureText(ReadFailure failure) {
     return {};
 }
 
-namespace {
-ReadFailure failureOf(platform::FileProblem problem) {
+ReadFailure readFailureOf(platform::FileProblem problem) {
     switch (problem) {
     case platform::FileProblem::Missing:
         return ReadFailure::Missing;
@@ -64,7 +63,6 @@ ReadFailure failureOf(platform::FileProblem problem) {
     }
     return ReadFailure::ReadError;
 }
-} // namespace
 
 Library::Library(QString root)
     : root_(std::move(root)) {}
@@ -137,7 +135,7 @@ TemplateRead Library::read(const QString& category, const QString& language, con
     const QString path = platform::childPath(folder, fileName);
     const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
     if (!bytes) {
-        result.failure = failureOf(platform::fileProblem(path, library::kTemplateSizeLimit));
+        result.failure = readFailureOf(platform::fileProblem(path, library::kTemplateSizeLimit));
         return result;
     }
     // Decoding, filling and shaping run as one pass over the file's bytes.

@@ -7,6 +7,7 @@
 #include "library/ObjectNames.h"
 #include "library/SelectorRows.h"
 #include "library/ShapedTemplate.h"
+#include "platform/FileProblem.h"
 
 // The template library on disk, "Gabarit" / category / language / one file per object, as every front end
 // sees it: the window, the command line and the library editor walk it only through this class.
@@ -35,6 +36,9 @@ enum class ReadFailure {
 
 // What the display says in place of a template that could not be read: one short French sentence.
 QString readFailureText(ReadFailure failure);
+
+// Why a template named as the reader reads could not be read, from what the system says of its path.
+ReadFailure readFailureOf(platform::FileProblem problem);
 
 struct TemplateRead {
     ReadFailure failure = ReadFailure::None;

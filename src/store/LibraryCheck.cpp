@@ -19,34 +19,14 @@ namespace store {
 
 namespace {
 
-QString unreadable(platform::FileProblem problem) {
-    switch (problem) {
-    case platform::FileProblem::Missing:
-        return QStringLiteral("non lu : disparu pendant la vérification");
-    case platform::FileProblem::DanglingLink:
-        return QStringLiteral("non lu : lien symbolique vers un fichier qui n'existe pas");
-    case platform::FileProblem::LinkLoop:
-        return QStringLiteral("non lu : lien symbolique qui mène à lui-même (une boucle de liens)");
-    case platform::FileProblem::NotAFile:
-        return QStringLiteral("non lu : ce n'est pas un fichier");
-    case platform::FileProblem::TooLarge:
-        return QStringLiteral("non lu : plus gros que la limite de 32 Mio");
-    case platform::FileProblem::NoPermission:
-        return QStringLiteral("non lu : la lecture n'est pas permise");
-    case platform::FileProblem::None:
-    case platform::FileProblem::ReadError:
-        break;
-    }
-    return QStringLiteral("non lu : le système n'a pas pu le lire");
-}
-
-QString refusedName(const QString& name) {
-    const bool f = name.startsWith(u'F', Qt::CaseInsensitive);
-    const bool txt = name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
-    if (!f && !txt)
-        return QStringLiteral("non lu : le nom ne commence pas par « F » et ne finit pas par « .txt »");
-    return f ? QStringLiteral("non lu : le nom ne finit pas par « .txt »")
-             : QStringLiteral("non lu : le nom ne commence pas par « F »");
+// The window's own sentence (a dimmed row's tip, an entry left out, a read that failed) as the rest of a
+// report line.
+QString asReportText(QString sentence) {
+    if (!sentence.isEmpty())
+        sentence[0] = sentence[0].toLower();
+    if (sentence.endsWith(u'.'))
+        sentence.chop(1);
+    return sentence;
 }
 
 // The editor's one name rule (library/NameRule.h), worded for the report; empty for a name it takes.
@@ -122,7 +102,7 @@ QStringList languageProblems(const Library& library, const QString& category, co
         if (hidden.name.startsWith(u'.'))
             continue;
         names << hidden.name;
-        found.append({hidden.name, QStringLiteral("non listé : le cinquième caractère n'est pas un tiret")});
+        found.append({hidden.name, asReportText(hidden.reason)});
         const QString nameFault = nameProblem(hidden.name, QStringLiteral("nom"));
         if (!nameFault.isEmpty())
             found.append({hidden.name, nameFault});
@@ -138,14 +118,14 @@ QStringList languageProblems(const Library& library, const QString& category, co
         if (row.kind == library::RowKind::Separator)
             continue;
         if (row.kind == library::RowKind::Refused) {
-            found.append({row.fileName, refusedName(row.fileName)});
+            found.append({row.fileName, asReportText(row.refusal)});
             continue;
         }
         const QString path = platform::childPath(folder, row.fileName);
         const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
         if (!bytes) {
-            found.append(
-                {row.fileName, unreadable(platform::fileProblem(path, library::kTemplateSizeLimit))});
+            found.append({row.fileName, asReportText(readFailureText(readFailureOf(
+                                            platform::fileProblem(path, library::kTemplateSizeLimit))))});
             continue;
         }
         for (const QString& problem : templateProblems(*bytes, cobol))
