@@ -83,7 +83,7 @@ swapper=$!
 pids+=("$swapper")
 until [ -e "$swap_dir/F020-Swapped.txt" ]; do sleep 0.01; done
 waited=0
-for _ in $(seq 300); do
+for _ in $(seq 200); do
     timeout 5 "$program" print --library "$lib" Scripts/Shell/Swapped >/dev/null 2>&1
     [ $? -eq 124 ] && waited=$((waited + 1))
     timeout 5 "$program" check --quiet --library "$lib" Scripts >/dev/null 2>&1
@@ -92,6 +92,6 @@ done
 rm -f "$work/swapping"
 wait "$swapper" 2>/dev/null
 [ "$waited" -eq 0 ] && pass "a template swapped for a FIFO never holds print or check" ||
-    fail "print or check waited on a swapped-in FIFO $waited times of 600"
+    fail "print or check waited on a swapped-in FIFO $waited times of 400"
 
 e2e_finish

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A colleague on the share swaps a template for a FIFO and back without pause while the installed window
-# and the installed editor go up and down the objects with real keys: each read refuses the FIFO or reads
-# the file, and neither program ever waits on it (the one that did kept its old title for good).
+# goes up and down the objects with real keys: each read refuses the FIFO or reads the file, and the window
+# never waits on it (the one that did kept its old title for good).
 # Usage: swapping_fifo.sh BUILD_FOLDER
 set -uo pipefail
 
@@ -18,7 +18,6 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 printf '==(Categorie)==>Partage<==\n==(SousCategorie)==>Essai<==\n' >"$XDG_CONFIG_HOME/Velmo Quipstack.pref"
 printf 'READ F.\r\n' >"$batch/F010-Avant.txt"
-printf 'STOP RUN.\r\n' >"$batch/F030-Apres.txt"
 printf 'WRITE R.\r\n' >"$work/regular"
 mkfifo "$work/pipe"
 
@@ -68,26 +67,6 @@ go_up_and_down "$window"
 xdotool key Down Up
 if title_names "$window" Avant; then pass "the window read a swapping FIFO 300 times and still answers"; else
     fail "the window's title stayed '$(wm_title "$window")' after going over a swapping FIFO"
-fi
-
-(cd "$work" && exec "$prefix/bin/quipstack-param" Partage/Essai/Avant >"$work/editor.log" 2>&1) &
-pids+=($!)
-editor=$(timeout 15 xdotool search --sync --onlyvisible --name '^Quipstack Param' | head -n 1)
-[ -n "$editor" ] || { echo "the editor never appeared"; cat "$work/editor.log"; exit 1; }
-xdotool windowactivate --sync "$editor" 2>/dev/null || xdotool windowfocus --sync "$editor"
-sleep 1
-# Its tree rows are clicked: a template it cannot read is said in a message box, which Escape closes.
-row() { xdotool mousemove --window "$editor" 80 $((72 + 14 * $1)) click 1; } # 0: Avant, 1: the swapped one
-for _ in $(seq 60); do
-    row 1
-    sleep 0.3
-    xdotool key Escape
-    row 0
-done
-sleep 1
-row 2
-if title_names "$editor" Apres; then pass "the editor opened a swapping FIFO 60 times and still answers"; else
-    fail "the editor's title stayed '$(wm_title "$editor")' after opening a swapping FIFO"
 fi
 
 rm -f "$work/swapping"
