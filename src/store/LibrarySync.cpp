@@ -9,6 +9,7 @@
 
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
+#include "platform/IgnoreRules.h"
 #include "platform/TextFiles.h"
 #include "store/LibraryWrites.h"
 
@@ -449,6 +450,52 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
     const QString top = QString::fromUtf8(topRun.out.trimmed());
     const QString library = git.libraryFolder();
 
+    // The library's own .gitattributes keeps the templates' bytes: a repository around it saying
+    // "* text=auto" would otherwise store CR+LF as LF for the whole team. My commits not yet sent are
+    // stored again as their files are, in a commit of their own; files I have not changed are left as
+    // the team has them (storing them again would be an edit of every template, asked about against
+    // every teammate's).
+    if (!platform::holdsAttributeRule(library)) {
+        if (!platform::ensureAttributeRule(library))
+            return fail(GitFailure::Other, QStringLiteral("cannot write %1/.gitattributes").arg(library));
+        QStringList paths = {QStringLiteral(".gitattributes")};
+        const QString sent = revision(git, QStringLiteral("refs/remotes/%1/%2").arg(remote, branch));
+        QStringList mine;
+        if (sent.isEmpty()) {
+            mine << QStringLiteral(".");
+        } else {
+            const GitLibrary::Run changed =
+                git.run({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z"),
+                         QStringLiteral("--no-renames"), QStringLiteral("--relative"),
+                         sent + QStringLiteral("...HEAD")});
+            if (!changed.ok())
+                return failWith(git.outcomeOf(changed));
+            for (const QByteArray& name : changed.out.split('\0'))
+                if (!name.isEmpty() && QFileInfo::exists(QDir(library).filePath(QString::fromUtf8(name))))
+                    mine << QString::fromUtf8(name);
+        }
+        if (!mine.isEmpty()) {
+            const GitLibrary::Run renormalized = git.run(
+                QStringList{QStringLiteral("add"), QStringLiteral("--renormalize"), QStringLiteral("--")} +
+                mine);
+            const GitLibrary::Run staged =
+                renormalized.ok()
+                    ? git.run({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("-z"),
+                               QStringLiteral("--name-only"), QStringLiteral("--relative")})
+                    : renormalized;
+            if (!staged.ok())
+                return failWith(git.outcomeOf(staged));
+            for (const QByteArray& name : staged.out.split('\0'))
+                if (!name.isEmpty() && !paths.contains(QString::fromUtf8(name)))
+                    paths << QString::fromUtf8(name);
+        }
+        const platform::GitOutcome kept = git.commitPaths(
+            paths, QStringLiteral("Garde les octets des gabarits tels quels (.gitattributes)"));
+        if (!kept.ok())
+            return failWith(kept);
+        report.recorded << paths;
+    }
+
     // Saved changes left out of the history (no identity then, a refusing hook): recorded first, so that
     // "mine" is the latest saved text.
     const GitLibrary::Run status =
@@ -478,7 +525,7 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
             git.commitPaths(leftOut, QStringLiteral("Enregistre les modifications hors historique"));
         if (!recorded.ok())
             return failWith(recorded);
-        report.recorded = leftOut;
+        report.recorded += leftOut;
     }
 
     const GitLibrary::Run fetch =
