@@ -327,8 +327,9 @@ private slots:
         QTest::addColumn<QString>("through");
         for (const char* scenario :
              {"my later save", "both moved it", "moved there, edited here", "deleted there, edited here",
-              "one sort key twice", "one title twice", "one key and one title twice", "remote refuses",
-              "outside the library", "what goes is listed first", "a new empty category and language"})
+              "one sort key twice", "one title twice", "one key and one title twice",
+              "one sort key twice, made here alone", "remote refuses", "outside the library",
+              "what goes is listed first", "a new empty category and language", "no free key"})
             for (const char* through : {"dialog", "command"})
                 QTest::addRow("%s, %s", scenario, through)
                     << QString::fromLatin1(scenario) << QString::fromLatin1(through);
@@ -434,28 +435,38 @@ private slots:
                 {"one key and one title twice", "F030-Lecture.txt", "F030-LECTURE.txt",
                  "F031-LECTURE (2).txt",
                  "Renomme Cobol/Batch/F030-LECTURE en Cobol/Batch/F031-LECTURE (2) (le titre était pris)"},
+                // Nothing from the team: a commit of mine made outside the editor (which refuses it).
+                {"one sort key twice, made here alone", "", "F010-Autre.txt", "F011-Autre.txt",
+                 "Renumérote Cobol/Batch/F010-Autre en Cobol/Batch/F011-Autre (la clé était prise)"},
             };
             const Clash* clash = std::find_if(std::begin(clashes), std::end(clashes), [&](const Clash& c) {
                 return scenario == QLatin1String(c.scenario);
             });
             QVERIFY(clash != std::end(clashes));
             const QString batchFolder = QStringLiteral("/Cobol/Batch/");
-            writeFile(alice + batchFolder + QLatin1String(clash->alices), "LECTURE\r\n");
-            aliceSends();
+            const bool alone = QLatin1String(clash->alices).isEmpty();
+            if (!alone) {
+                writeFile(alice + batchFolder + QLatin1String(clash->alices), "LECTURE\r\n");
+                aliceSends();
+            }
             writeFile(bruno + batchFolder + QLatin1String(clash->brunos), "BRUNO\r\n");
             commitAll(bruno, QStringLiteral("Bruno"));
             const Synced synced = syncThrough(through, bruno);
             QVERIFY2(synced.ok, qPrintable(synced.said));
             // Mine gives way to the team's; the library passes the check.
-            QStringList expected = {QStringLiteral("F010-Paragraphe.txt"), QLatin1String(clash->alices),
+            QStringList expected = {QStringLiteral("F010-Paragraphe.txt"),
                                     QString::fromUtf8(clash->brunosAfter)};
+            if (!alone)
+                expected << QLatin1String(clash->alices);
             expected.sort();
             QStringList found = batch(bruno);
             found.sort();
             QCOMPARE(found, expected);
             QCOMPARE(readFile(bruno + batchFolder + QString::fromUtf8(clash->brunosAfter)),
                      QByteArray("BRUNO\r\n"));
-            QCOMPARE(readFile(bruno + batchFolder + QLatin1String(clash->alices)), QByteArray("LECTURE\r\n"));
+            if (!alone)
+                QCOMPARE(readFile(bruno + batchFolder + QLatin1String(clash->alices)),
+                         QByteArray("LECTURE\r\n"));
             QVERIFY2(synced.said.contains(QStringLiteral(" en Cobol/Batch/") +
                                           withoutTxt(QString::fromUtf8(clash->brunosAfter))),
                      qPrintable(synced.said));
@@ -465,7 +476,7 @@ private slots:
             QVERIFY(check.waitForFinished(60000));
             QCOMPARE(check.readAllStandardOutput(), QByteArray());
             QCOMPARE(check.exitCode(), 0);
-            // The renaming is a commit of its own on the merge, and it went to the team with it.
+            // The renaming is a commit of its own (on the merge, when there is one), and it went to the team.
             QCOMPARE(QString::fromUtf8(git(bruno, {QStringLiteral("log"), QStringLiteral("-1"),
                                                    QStringLiteral("--format=%s")})
                                            .trimmed()),
@@ -475,7 +486,7 @@ private slots:
                          .trimmed()
                          .split(' ')
                          .size(),
-                     3);
+                     alone ? 2 : 3);
             QVERIFY(git(bruno, {QStringLiteral("ls-tree"), QStringLiteral("--name-only"),
                                 QStringLiteral("HEAD~1"), QStringLiteral("Cobol/Batch/")})
                         .contains(clash->brunos));
@@ -571,6 +582,27 @@ private slots:
             QVERIFY(check.waitForFinished(60000));
             QCOMPARE(check.readAllStandardOutput(), QByteArray());
             QCOMPARE(check.exitCode(), 0);
+        } else if (scenario == QStringLiteral("no free key")) {
+            // The team filled every key of the language; mine cannot give way: the sync stops, says so, and
+            // nothing went nor changed here.
+            for (int key = 0; key <= 999; ++key)
+                if (key != 10)
+                    writeFile(alice + QStringLiteral("/Cobol/Batch/F%1-T%1.txt").arg(key, 3, 10, QChar(u'0')),
+                              "T\r\n");
+            aliceSends();
+            const QByteArray before = remoteHead();
+            writeFile(bruno + QStringLiteral("/Cobol/Batch/F500-Ecriture.txt"), "ECRITURE\r\n");
+            commitAll(bruno, QStringLiteral("Bruno"));
+            const QByteArray brunoHead = git(bruno, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+            const Synced synced = syncThrough(through, bruno);
+            QVERIFY(!synced.ok);
+            QVERIFY2(synced.said.contains(QStringLiteral("plus aucune clé libre dans Cobol/Batch pour "
+                                                         "« Ecriture »")),
+                     qPrintable(synced.said));
+            QCOMPARE(remoteHead(), before);
+            QCOMPARE(git(bruno, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), brunoHead);
+            QCOMPARE(batch(bruno), QStringList({QStringLiteral("F010-Paragraphe.txt"),
+                                                QStringLiteral("F500-Ecriture.txt")}));
         } else if (scenario == QStringLiteral("outside the library")) {
             const QByteArray before = remoteHead();
             writeFile(bruno + QStringLiteral("/../travail-en-cours.txt"), "pas pour l'équipe\n");
