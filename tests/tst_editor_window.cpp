@@ -357,7 +357,7 @@ void EditorWindowTest::treeOperationsUndoAndRedo_data() {
     const QString b = QStringLiteral("Cobol/Batch/");
     QTest::newRow("new object after Écriture")
         << "new" << QStringList{b + "F025-Nouveau.txt="} << QStringList();
-    QTest::newRow("new category") << "category" << QStringList{"Tests/"} << QStringList();
+    QTest::newRow("new category") << "category" << QStringList{"Tests/", "Tests/.gitkeep="} << QStringList();
     QTest::newRow("new separator after Écriture")
         << "separator" << QStringList{b + "F025--------.txt="} << QStringList();
     QTest::newRow("rename") << "rename" << QStringList{b + "F020-Sortie.txt"}

@@ -216,6 +216,29 @@ private slots:
         QCOMPARE(status(lib), QByteArray());
     }
 
+    // "Créer l'historique" in a library whose own .gitattributes says "* text=auto": the library's rule is
+    // added after the user's lines, and the first commit holds the templates' bytes (CR+LF) as they are.
+    void createdHistoryKeepsBytesWhateverAttributesSaid() {
+        const QString lib = root_.path() + QStringLiteral("/textauto/Gabarit");
+        writeFile(lib + QStringLiteral("/Cobol/Batch/F010-A.txt"), kParagraph);
+        writeFile(lib + QStringLiteral("/.gitattributes"), "* text=auto\n");
+        git(home(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.name"),
+                     QStringLiteral("Solo")});
+        git(home(), {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.email"),
+                     QStringLiteral("solo@example.org")});
+        GitLibrary history(lib);
+        const platform::GitOutcome created = history.init(QStringLiteral("Crée la bibliothèque"));
+        QVERIFY2(created.ok(), qPrintable(created.message()));
+        QVERIFY(kParagraph.contains("\r\n"));
+        QCOMPARE(git(lib, {QStringLiteral("cat-file"), QStringLiteral("blob"),
+                           QStringLiteral("HEAD:Cobol/Batch/F010-A.txt")}),
+                 kParagraph);
+        const QByteArray attributes = readFile(lib + QStringLiteral("/.gitattributes"));
+        QVERIFY2(attributes.startsWith("* text=auto\n") && attributes.endsWith("\n* -text\n"),
+                 attributes.constData());
+        QCOMPARE(status(lib), QByteArray());
+    }
+
     // The history never holds an editor's lock or a killed save's temporary file (the library's own ignore
     // rules, added to the user's), and no command runs the repository's fsmonitor program.
     void locksAndTemporaryFilesStayOutAndNoFsmonitorRuns() {

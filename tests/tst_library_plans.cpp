@@ -116,8 +116,8 @@ void LibraryPlansTest::eachStepFailsInTurn_data() {
     const auto row = [](const char* name, int steps, Make make) {
         QTest::newRow(name) << std::move(make) << steps;
     };
-    row("new category", 1, [](const auto& p) { return p.newCategory(QStringLiteral("Tests")); });
-    row("new language", 1,
+    row("new category", 2, [](const auto& p) { return p.newCategory(QStringLiteral("Tests")); });
+    row("new language", 2,
         [](const auto& p) { return p.newLanguage(QStringLiteral("Cobol"), QStringLiteral("Ecrans")); });
     row("new object, renumbered", 3,
         [a](const auto& p) { return p.newObject(a, QStringLiteral("Nouveau")); });

@@ -24,6 +24,9 @@
 #include "platform/GitLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/TemplateLocks.h"
+#include "store/FileSteps.h"
+#include "store/Library.h"
+#include "store/LibraryPlans.h"
 #include "store/LibrarySync.h"
 
 namespace {
@@ -328,8 +331,9 @@ private slots:
         QTest::addColumn<QString>("through");
         for (const char* scenario :
              {"my later save", "both moved it", "moved there, edited here", "deleted there, edited here",
-              "one sort key twice", "one title twice", "one key and one title twice", "remote refuses",
-              "outside the library", "what goes is listed first"})
+              "one sort key twice", "one title twice", "one key and one title twice",
+              "one sort key twice, made here alone", "remote refuses", "outside the library",
+              "what goes is listed first", "a new empty category and language", "no free key"})
             for (const char* through : {"dialog", "command"})
                 QTest::addRow("%s, %s", scenario, through)
                     << QString::fromLatin1(scenario) << QString::fromLatin1(through);
@@ -435,28 +439,38 @@ private slots:
                 {"one key and one title twice", "F030-Lecture.txt", "F030-LECTURE.txt",
                  "F031-LECTURE (2).txt",
                  "Renomme Cobol/Batch/F030-LECTURE en Cobol/Batch/F031-LECTURE (2) (le titre était pris)"},
+                // Nothing from the team: a commit of mine made outside the editor (which refuses it).
+                {"one sort key twice, made here alone", "", "F010-Autre.txt", "F011-Autre.txt",
+                 "Renumérote Cobol/Batch/F010-Autre en Cobol/Batch/F011-Autre (la clé était prise)"},
             };
             const Clash* clash = std::find_if(std::begin(clashes), std::end(clashes), [&](const Clash& c) {
                 return scenario == QLatin1String(c.scenario);
             });
             QVERIFY(clash != std::end(clashes));
             const QString batchFolder = QStringLiteral("/Cobol/Batch/");
-            writeFile(alice + batchFolder + QLatin1String(clash->alices), "LECTURE\r\n");
-            aliceSends();
+            const bool alone = QLatin1String(clash->alices).isEmpty();
+            if (!alone) {
+                writeFile(alice + batchFolder + QLatin1String(clash->alices), "LECTURE\r\n");
+                aliceSends();
+            }
             writeFile(bruno + batchFolder + QLatin1String(clash->brunos), "BRUNO\r\n");
             commitAll(bruno, QStringLiteral("Bruno"));
             const Synced synced = syncThrough(through, bruno);
             QVERIFY2(synced.ok, qPrintable(synced.said));
             // Mine gives way to the team's; the library passes the check.
-            QStringList expected = {QStringLiteral("F010-Paragraphe.txt"), QLatin1String(clash->alices),
+            QStringList expected = {QStringLiteral("F010-Paragraphe.txt"),
                                     QString::fromUtf8(clash->brunosAfter)};
+            if (!alone)
+                expected << QLatin1String(clash->alices);
             expected.sort();
             QStringList found = batch(bruno);
             found.sort();
             QCOMPARE(found, expected);
             QCOMPARE(readFile(bruno + batchFolder + QString::fromUtf8(clash->brunosAfter)),
                      QByteArray("BRUNO\r\n"));
-            QCOMPARE(readFile(bruno + batchFolder + QLatin1String(clash->alices)), QByteArray("LECTURE\r\n"));
+            if (!alone)
+                QCOMPARE(readFile(bruno + batchFolder + QLatin1String(clash->alices)),
+                         QByteArray("LECTURE\r\n"));
             QVERIFY2(synced.said.contains(QStringLiteral(" en Cobol/Batch/") +
                                           withoutTxt(QString::fromUtf8(clash->brunosAfter))),
                      qPrintable(synced.said));
@@ -466,7 +480,7 @@ private slots:
             QVERIFY(check.waitForFinished(60000));
             QCOMPARE(check.readAllStandardOutput(), QByteArray());
             QCOMPARE(check.exitCode(), 0);
-            // The renaming is a commit of its own on the merge, and it went to the team with it.
+            // The renaming is a commit of its own (on the merge, when there is one), and it went to the team.
             QCOMPARE(QString::fromUtf8(git(bruno, {QStringLiteral("log"), QStringLiteral("-1"),
                                                    QStringLiteral("--format=%s")})
                                            .trimmed()),
@@ -476,7 +490,7 @@ private slots:
                          .trimmed()
                          .split(' ')
                          .size(),
-                     3);
+                     alone ? 2 : 3);
             QVERIFY(git(bruno, {QStringLiteral("ls-tree"), QStringLiteral("--name-only"),
                                 QStringLiteral("HEAD~1"), QStringLiteral("Cobol/Batch/")})
                         .contains(clash->brunos));
@@ -538,6 +552,61 @@ private slots:
             QVERIFY(store::syncLibrary(aliceHistory).ok());
             QCOMPARE(readFile(aliceFile), QByteArray("A\r\nBRUNO 2\r\n"));
             QCOMPARE(batch(alice), batch(bruno));
+        } else if (scenario == QStringLiteral("a new empty category and language")) {
+            // Made by the editor's plans, shared by a sync, shown empty at the teammate's.
+            const store::Library aliceLibrary(alice);
+            const store::LibraryPlans plans(aliceLibrary);
+            for (store::Plan plan : {plans.newCategory(QStringLiteral("Tests")),
+                                     plans.newLanguage(QStringLiteral("Cobol"), QStringLiteral("Ecrans"))}) {
+                QVERIFY2(plan.ok(), qPrintable(plan.refusal));
+                QCOMPARE(store::carryOut(plan.steps, store::diskOperations()), QString());
+                QStringList paths;
+                for (const QString& path : std::as_const(plan.paths))
+                    paths << QDir(alice).relativeFilePath(path);
+                QVERIFY(aliceHistory.commitPaths(paths, plan.message).ok());
+            }
+            QVERIFY(store::syncLibrary(aliceHistory).ok());
+            const Synced synced = syncThrough(through, bruno);
+            QVERIFY2(synced.ok, qPrintable(synced.said));
+            const store::Library library(bruno);
+            QVERIFY2(library.categories().names.contains(QStringLiteral("Tests")),
+                     qPrintable(library.categories().names.join(u',')));
+            QVERIFY(library.languages(QStringLiteral("Tests")).names.isEmpty());
+            QVERIFY2(library.languages(QStringLiteral("Cobol")).names.contains(QStringLiteral("Ecrans")),
+                     qPrintable(library.languages(QStringLiteral("Cobol")).names.join(u',')));
+            // Nothing listed in it, not even dimmed (the editor's tree lists the hidden entries).
+            const store::ObjectListing listing =
+                library.objects(QStringLiteral("Cobol"), QStringLiteral("Ecrans"));
+            QVERIFY(listing.listed);
+            QVERIFY(listing.rows.isEmpty());
+            QVERIFY(listing.hidden.isEmpty());
+            QProcess check;
+            check.start(QStringLiteral(QUIPSTACK_EXECUTABLE),
+                        {QStringLiteral("check"), QStringLiteral("--library"), bruno});
+            QVERIFY(check.waitForFinished(60000));
+            QCOMPARE(check.readAllStandardOutput(), QByteArray());
+            QCOMPARE(check.exitCode(), 0);
+        } else if (scenario == QStringLiteral("no free key")) {
+            // The team filled every key of the language; mine cannot give way: the sync stops, says so, and
+            // nothing went nor changed here.
+            for (int key = 0; key <= 999; ++key)
+                if (key != 10)
+                    writeFile(alice + QStringLiteral("/Cobol/Batch/F%1-T%1.txt").arg(key, 3, 10, QChar(u'0')),
+                              "T\r\n");
+            aliceSends();
+            const QByteArray before = remoteHead();
+            writeFile(bruno + QStringLiteral("/Cobol/Batch/F500-Ecriture.txt"), "ECRITURE\r\n");
+            commitAll(bruno, QStringLiteral("Bruno"));
+            const QByteArray brunoHead = git(bruno, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+            const Synced synced = syncThrough(through, bruno);
+            QVERIFY(!synced.ok);
+            QVERIFY2(synced.said.contains(QStringLiteral("plus aucune clé libre dans Cobol/Batch pour "
+                                                         "« Ecriture »")),
+                     qPrintable(synced.said));
+            QCOMPARE(remoteHead(), before);
+            QCOMPARE(git(bruno, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), brunoHead);
+            QCOMPARE(batch(bruno), QStringList({QStringLiteral("F010-Paragraphe.txt"),
+                                                QStringLiteral("F500-Ecriture.txt")}));
         } else if (scenario == QStringLiteral("outside the library")) {
             const QByteArray before = remoteHead();
             writeFile(bruno + QStringLiteral("/../travail-en-cours.txt"), "pas pour l'équipe\n");
@@ -554,6 +623,64 @@ private slots:
                      qPrintable(synced.said));
             QCOMPARE(remoteHead(), before);
         }
+    }
+
+    // A library inside a bigger repository whose .gitattributes says "* text=auto": its CR+LF would be
+    // stored as LF. `check` says so; a sync (the dialog's or the command's) gives the library its own rule,
+    // stores the saved text again as it is, and the teammate gets the bytes.
+    void bytesKeptInARepositorySayingTextAuto_data() {
+        QTest::addColumn<QString>("through");
+        QTest::newRow("dialog") << QStringLiteral("dialog");
+        QTest::newRow("command") << QStringLiteral("command");
+    }
+    void bytesKeptInARepositorySayingTextAuto() {
+        QFETCH(QString, through);
+        const QString id = QString::number(++clones_);
+        const QString remote = root_.path() + QStringLiteral("/remote") + id + QStringLiteral(".git");
+        git(root_.path(), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), remote});
+        QStringList libraries;
+        for (const QString& user : {QStringLiteral("Alice"), QStringLiteral("Bruno")}) {
+            const QString work = root_.path() + u'/' + user + id;
+            git(root_.path(), {QStringLiteral("clone"), QStringLiteral("-q"), remote, work});
+            git(work, {QStringLiteral("config"), QStringLiteral("user.name"), user});
+            git(work, {QStringLiteral("config"), QStringLiteral("user.email"),
+                       user + QStringLiteral("@example.org")});
+            libraries << work + QStringLiteral("/Gabarit");
+            if (user == QStringLiteral("Alice")) { // the repository as the team made it, with git alone
+                writeFile(work + QStringLiteral("/.gitattributes"), "* text=auto\n");
+                writeFile(libraries.constLast() + u'/' + kPath, "A\n");
+                git(work, {QStringLiteral("add"), QStringLiteral(".")});
+                git(work, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"),
+                           QStringLiteral("Début")});
+                git(work, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"),
+                           QStringLiteral("HEAD:main")});
+            }
+        }
+        const QString alice = libraries[0];
+        const QString bruno = libraries[1];
+        const auto check = [](const QString& library) {
+            QProcess process;
+            process.start(QStringLiteral(QUIPSTACK_EXECUTABLE),
+                          {QStringLiteral("check"), QStringLiteral("--library"), library});
+            process.waitForFinished(60000);
+            return QString::fromUtf8(process.readAllStandardOutput());
+        };
+        QVERIFY2(check(bruno).startsWith(QStringLiteral(".gitattributes: ")), qPrintable(check(bruno)));
+        writeFile(bruno + u'/' + kPath, "BRUNO\r\n");
+        platform::GitLibrary history(bruno);
+        QVERIFY(history.commitPaths({kPath}, QStringLiteral("Modifie")).ok());
+        const Synced synced = syncThrough(through, bruno);
+        QVERIFY2(synced.ok, qPrintable(synced.said));
+        QCOMPARE(check(bruno), QString());
+        // The team's copy holds the bytes as saved, and so does the teammate's file after a sync.
+        QCOMPARE(git(remote, {QStringLiteral("cat-file"), QStringLiteral("blob"),
+                              QStringLiteral("main:Gabarit/") + kPath}),
+                 QByteArray("BRUNO\r\n"));
+        platform::GitLibrary aliceHistory(alice);
+        const store::SyncReport aliceSync = store::syncLibrary(aliceHistory);
+        QVERIFY2(aliceSync.ok(), qPrintable(aliceSync.message()));
+        QCOMPARE(readFile(alice + u'/' + kPath), QByteArray("BRUNO\r\n"));
+        QCOMPARE(git(bruno, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QByteArray());
     }
 
     void historyComparesAndRestores() {
@@ -723,7 +850,7 @@ private slots:
                                             QStringLiteral("A Gabarit/Cobol/Batch/F010-Ouverture.txt")}));
         QCOMPARE(outside(), untouched);
         QCOMPARE(git(alice, {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}),
-                 QByteArray("7\n")); // the team's first, Fin, then one a change
+                 QByteArray("8\n")); // the team's first and its .gitattributes, Fin, then one a change
     }
 
     // No identity: the change is made, and the user is told at each change that it is not in the history

@@ -6,6 +6,7 @@
 #include "cli/NameEscape.h"
 #include "cli/NameMatch.h"
 #include "platform/StandardStreams.h"
+#include "store/GitAttributesCheck.h"
 #include "store/Library.h"
 #include "store/LibraryCheck.h"
 
@@ -129,8 +130,10 @@ int runCheck(const QStringList& words) {
 
     QStringList lines;
     const library::SelectorRows categoryRows = library.categories(request->names.value(0), true);
-    if (request->names.isEmpty())
+    if (request->names.isEmpty()) {
+        lines += store::gitAttributesProblems(library.root());
         lines += store::folderNameProblems(library);
+    }
     const std::optional<QStringList> categories =
         narrowed(categoryRows, request->names, 0, QStringLiteral("category"), library.root(), &error);
     if (!categories)

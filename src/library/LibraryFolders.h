@@ -8,6 +8,12 @@ namespace library {
 inline const QString kLibraryFolderName = QStringLiteral("Gabarit");
 inline const QString kCompanionName = QStringLiteral("Quipstack Param.app");
 
+// The empty file a new category or language holds: git keeps no empty folder, so without it a teammate's
+// sync would never bring the folder. Named as git users name such files; every listing (the window, the
+// editor's tree, list, print, check) leaves it out. It stays once templates come: a folder emptied later
+// is still shared.
+inline constexpr QLatin1String kFolderMarkerName(".gitkeep");
+
 // A category is a folder (a link to one counts) whose name does not begin with ".".
 bool isCategoryEntry(const QString& name, bool isFolder);
 

@@ -326,9 +326,9 @@ GitOutcome GitLibrary::init(const QString& message) {
     const Run initRun = run({QStringLiteral("init"), QStringLiteral("--quiet")});
     if (!initRun.ok())
         return outcomeOf(initRun);
-    // Templates keep their bytes (CR+LF, Windows-1252) whatever the user's core.autocrlf says.
-    const QString attributes = QDir(folder_).filePath(QStringLiteral(".gitattributes"));
-    if (!QFileInfo::exists(attributes) && !writeWholeFile(attributes, "* -text\n")) {
+    // Templates keep their bytes (CR+LF, Windows-1252) whatever the user's core.autocrlf says, and
+    // whatever a .gitattributes the library already had said before.
+    if (!ensureAttributeRule(folder_)) {
         outcome.failure = GitFailure::Other;
         outcome.detail = QStringLiteral("cannot write .gitattributes");
         return outcome;

@@ -114,7 +114,7 @@ ObjectListing Library::objects(const QString& category, const QString& language)
     listing.rows = library::objectRows(names);
     for (const QString& name : names)
         if (!library::isListedName(name) && !platform::TemplateLocks::isLockFileName(name) &&
-            !library::isTemporaryFileName(name))
+            !library::isTemporaryFileName(name) && name != library::kFolderMarkerName)
             listing.hidden.append(
                 {name, QStringLiteral("Non listé : le cinquième caractère n'est pas un tiret")});
     return listing;

@@ -14,6 +14,7 @@
 #include "platform/FileProblem.h"
 #include "platform/FolderEntries.h"
 #include "platform/TextFiles.h"
+#include "store/GitAttributesCheck.h"
 
 namespace store {
 
@@ -158,7 +159,8 @@ QStringList folderNameProblems(const Library& library, const QString& category) 
 }
 
 QStringList libraryProblems(const Library& library) {
-    QStringList lines = folderNameProblems(library);
+    QStringList lines = gitAttributesProblems(library.root());
+    lines += folderNameProblems(library);
     for (const QString& category : library.categories().names) {
         lines += folderNameProblems(library, category);
         for (const QString& language : library.languages(category).names)

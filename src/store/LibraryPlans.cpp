@@ -154,6 +154,13 @@ QString LibraryPlans::holderRefusal(const QStringList& paths) const {
     return {};
 }
 
+namespace {
+// A new folder is shared with the team even while empty (library/LibraryFolders.h).
+FileStep folderMarker(const QString& folder) {
+    return FileStep::createFile(QDir(folder).filePath(library::kFolderMarkerName), {});
+}
+} // namespace
+
 Plan LibraryPlans::newCategory(const QString& name) const {
     const QString refusal = folderNameRefusal(name, library_.categories().names);
     if (!refusal.isEmpty())
@@ -162,7 +169,7 @@ Plan LibraryPlans::newCategory(const QString& name) const {
     const QString folder = library_.categoryPath(name);
     plan.text = QStringLiteral("Nouvelle catégorie « %1 »").arg(name);
     plan.message = QStringLiteral("Ajoute %1").arg(name);
-    plan.steps = {FileStep::createFolder(folder)};
+    plan.steps = {FileStep::createFolder(folder), folderMarker(folder)};
     plan.paths = {folder};
     plan.done = {name, {}, {}};
     return plan;
@@ -184,7 +191,7 @@ Plan LibraryPlans::newLanguage(const QString& category, const QString& name) con
     const QString folder = library_.languagePath(category, name);
     plan.text = QStringLiteral("Nouveau langage « %1 »").arg(name);
     plan.message = QStringLiteral("Ajoute %1").arg(nameInHistory({category, name, {}}));
-    plan.steps = {FileStep::createFolder(folder)};
+    plan.steps = {FileStep::createFolder(folder), folderMarker(folder)};
     plan.paths = {folder};
     plan.done = {category, name, {}};
     plan.undone = {category, {}, {}};

@@ -9,6 +9,7 @@
 
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
+#include "platform/IgnoreRules.h"
 #include "platform/TextFiles.h"
 #include "store/LeftOutChanges.h"
 #include "store/LibraryWrites.h"
@@ -450,6 +451,52 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
     const QString top = QString::fromUtf8(topRun.out.trimmed());
     const QString library = git.libraryFolder();
 
+    // The library's own .gitattributes keeps the templates' bytes: a repository around it saying
+    // "* text=auto" would otherwise store CR+LF as LF for the whole team. My commits not yet sent are
+    // stored again as their files are, in a commit of their own; files I have not changed are left as
+    // the team has them (storing them again would be an edit of every template, asked about against
+    // every teammate's).
+    if (!platform::holdsAttributeRule(library)) {
+        if (!platform::ensureAttributeRule(library))
+            return fail(GitFailure::Other, QStringLiteral("cannot write %1/.gitattributes").arg(library));
+        QStringList paths = {QStringLiteral(".gitattributes")};
+        const QString sent = revision(git, QStringLiteral("refs/remotes/%1/%2").arg(remote, branch));
+        QStringList mine;
+        if (sent.isEmpty()) {
+            mine << QStringLiteral(".");
+        } else {
+            const GitLibrary::Run changed =
+                git.run({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z"),
+                         QStringLiteral("--no-renames"), QStringLiteral("--relative"),
+                         sent + QStringLiteral("...HEAD")});
+            if (!changed.ok())
+                return failWith(git.outcomeOf(changed));
+            for (const QByteArray& name : changed.out.split('\0'))
+                if (!name.isEmpty() && QFileInfo::exists(QDir(library).filePath(QString::fromUtf8(name))))
+                    mine << QString::fromUtf8(name);
+        }
+        if (!mine.isEmpty()) {
+            const GitLibrary::Run renormalized = git.run(
+                QStringList{QStringLiteral("add"), QStringLiteral("--renormalize"), QStringLiteral("--")} +
+                mine);
+            const GitLibrary::Run staged =
+                renormalized.ok()
+                    ? git.run({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("-z"),
+                               QStringLiteral("--name-only"), QStringLiteral("--relative")})
+                    : renormalized;
+            if (!staged.ok())
+                return failWith(git.outcomeOf(staged));
+            for (const QByteArray& name : staged.out.split('\0'))
+                if (!name.isEmpty() && !paths.contains(QString::fromUtf8(name)))
+                    paths << QString::fromUtf8(name);
+        }
+        const platform::GitOutcome kept = git.commitPaths(
+            paths, QStringLiteral("Garde les octets des gabarits tels quels (.gitattributes)"));
+        if (!kept.ok())
+            return failWith(kept);
+        report.recorded << paths;
+    }
+
     // Saved changes left out of the history (no identity then, a refusing hook): recorded first, so that
     // "mine" is the latest saved text.
     const LeftOutChanges leftOut = leftOutChanges(git);
@@ -461,7 +508,7 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
         const platform::GitOutcome recorded = recordLeftOut(git, leftOut.paths());
         if (!recorded.ok())
             return failWith(recorded);
-        report.recorded = leftOut.paths();
+        report.recorded += leftOut.paths();
     }
 
     const GitLibrary::Run fetch =
@@ -683,7 +730,6 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
         };
         QStringList commitLines;
         QByteArray indexInfo;
-        QList<ObjectState> mineKept; // where my objects end in the merge, beside the team's
         const auto entry = [&prefix](const QString& mode, const QString& blob, const QString& path) {
             return (mode + u' ' + blob + u'\t' + prefix + path).toUtf8() + '\0';
         };
@@ -744,7 +790,6 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
                     if (d.line.startsWith(QStringLiteral("gardé en double")))
                         d.line += QStringLiteral(" et %1").arg(withoutExtension(kept.path));
                 }
-                mineKept.append(kept);
                 taken.insert(kept.path);
             }
             // Against the team's version: what the merge commit does.
@@ -779,11 +824,39 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
         if (!merged.ok())
             return failWith(merged);
         madeBySync << message.section(u'\n', 0, 0);
-        // Two objects of one language with one sort key or one title (each side made one, unaware of the
-        // other's): `check` would refuse the library and the window would list them in no sure order. Mine
-        // give way, in a commit of their own, so that the history says why they moved.
+    } else if (base == theirsHead || base.isEmpty()) {
+        target = head;
+    }
+    // Two objects of one language with one sort key or one title (each side made one, unaware of the
+    // other's, or a commit made outside the editor): `check` would refuse the library and the window would
+    // list them in no sure order. Mine give way, in a commit of their own, so that the history says why
+    // they moved.
+    QList<ObjectState> mineKept;
+    for (const Decision& d : std::as_const(decisions))
+        for (const ObjectState& kept : d.finals)
+            if (kept.present() && kept != d.theirs)
+                mineKept << kept;
+    if (target != theirsHead && !mineKept.isEmpty()) {
+        const GitLibrary::Run listing =
+            git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("-z"),
+                     QStringLiteral("--name-only"), target, QStringLiteral("--"), QStringLiteral(".")});
+        if (!listing.ok())
+            return failWith(git.outcomeOf(listing));
+        QSet<QString> taken;
+        for (const QByteArray& name : listing.out.split('\0'))
+            if (!name.isEmpty())
+                taken.insert(QString::fromUtf8(name));
+        const auto namesIn = [&taken](const QString& folder) {
+            QStringList names;
+            for (const QString& path : std::as_const(taken))
+                if (path.startsWith(folder) && path.indexOf(u'/', folder.size()) < 0)
+                    names << path.mid(folder.size());
+            return names;
+        };
+        const auto entry = [&prefix](const QString& mode, const QString& blob, const QString& path) {
+            return (mode + u' ' + blob + u'\t' + prefix + path).toUtf8() + '\0';
+        };
         QStringList renamedLines;
-        QStringList renameReport;
         QByteArray renames;
         for (const ObjectState& kept : std::as_const(mineKept)) {
             const QString folder = kept.path.left(kept.path.lastIndexOf(u'/') + 1);
@@ -796,10 +869,11 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
             const QString free = freeName(name, others);
             if (free.isEmpty()) {
                 report.lines.clear();
-                return fail(GitFailure::Other,
-                            QStringLiteral("plus aucune clé libre dans %1 pour %2 : renumérotez ce langage, "
-                                           "puis synchronisez de nouveau")
-                                .arg(folder, name));
+                return fail(
+                    GitFailure::Other,
+                    QStringLiteral("plus aucune clé libre dans %1 pour « %2 » : renumérotez ce langage, "
+                                   "puis synchronisez de nouveau")
+                        .arg(folder.chopped(1), library::objectTitle(name)));
             }
             taken.remove(kept.path);
             taken.insert(folder + free);
@@ -809,28 +883,25 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
             const QString to = withoutExtension(folder + free);
             if (clash.title) {
                 renamedLines << QStringLiteral("Renomme %1 en %2 (le titre était pris)").arg(from, to);
-                renameReport << QStringLiteral("renommé : %1 en %2 (le titre était pris)").arg(from, to);
+                lateLines << QStringLiteral("renommé : %1 en %2 (le titre était pris)").arg(from, to);
             } else {
                 renamedLines << QStringLiteral("Renumérote %1 en %2 (la clé était prise)").arg(from, to);
-                renameReport << QStringLiteral("renuméroté : %1 en %2 (la clé était prise)").arg(from, to);
+                lateLines << QStringLiteral("renuméroté : %1 en %2 (la clé était prise)").arg(from, to);
             }
         }
         if (!renames.isEmpty()) {
-            QString renameMessage =
+            const QString renameMessage =
                 renamedLines.size() == 1
                     ? renamedLines.constFirst()
                     : QStringLiteral("Renomme les objets que la synchronisation aurait mis en double\n\n") +
                           renamedLines.join(u'\n');
-            const QString mergeCommit = target;
+            const QString before = target;
             const platform::GitOutcome renamed =
-                commitOnto(git, library, mergeCommit, renames, {mergeCommit}, renameMessage, &target);
+                commitOnto(git, library, before, renames, {before}, renameMessage, &target);
             if (!renamed.ok())
                 return failWith(renamed);
             madeBySync << renameMessage.section(u'\n', 0, 0);
         }
-        lateLines = renameReport;
-    } else if (base == theirsHead || base.isEmpty()) {
-        target = head;
     }
     for (const Decision& d : std::as_const(decisions))
         if (!d.line.isEmpty())
