@@ -20,6 +20,8 @@ private slots:
     void rowKinds_data();
     void rowKinds();
     void sortIgnoresCaseAndBreaksTiesByCodePoint();
+    void sortOrderIsQtsCaseFolding_data();
+    void sortOrderIsQtsCaseFolding();
     void titleAfterReading_data();
     void titleAfterReading();
     void readableNames_data();
@@ -130,6 +132,54 @@ void LibraryRules::sortIgnoresCaseAndBreaksTiesByCodePoint() {
     for (const ObjectRow& row : library::objectRows(entries))
         order << row.fileName;
     QCOMPARE(order, (QStringList{"F100-x.txt", "F200-a.txt", "F200-B.txt", "f200-b.txt"}));
+}
+
+void LibraryRules::sortOrderIsQtsCaseFolding_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("letter case") << "F010-abc.txt"
+                                 << "f010-ABD.txt";
+    QTest::newRow("same but for case") << "F010-Abc.txt"
+                                       << "F010-aBc.txt";
+    QTest::newRow("punctuation between Z and a") << "F010-_x.txt"
+                                                 << "F010-Ax.txt";
+    QTest::newRow("bracket and backquote") << "F010-[.txt"
+                                           << "F010-`.txt";
+    QTest::newRow("a prefix") << "F1"
+                              << "f10";
+    QTest::newRow("digits") << "F009-x"
+                            << "F010-x";
+    QTest::newRow("accented capital") << "F010-École.txt"
+                                      << "F010-ecole.txt";
+    QTest::newRow("accent against the next letter") << "F010-é.txt"
+                                                    << "F010-F.txt";
+    QTest::newRow("Kelvin sign") << "F010-K.txt"
+                                 << "F010-k.txt";
+    QTest::newRow("Kelvin sign against l") << "F010-K.txt"
+                                           << "F010-L.txt";
+    QTest::newRow("sharp s") << "F010-ß.txt"
+                             << "F010-ss.txt";
+    QTest::newRow("outside the BMP") << "F010-😀.txt"
+                                     << "F010-a.txt";
+    QTest::newRow("outside the BMP, both") << "F010-😀.txt"
+                                           << "F010-😁.txt";
+    QTest::newRow("ASCII difference before an accent") << "F010-aé.txt"
+                                                       << "F010-Bé.txt";
+    QTest::newRow("empty") << ""
+                           << "F";
+}
+
+void LibraryRules::sortOrderIsQtsCaseFolding() {
+    // The order as Qt folds case, ties broken by code unit: the rule the sort must keep, however fast.
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    const auto plainLess = [](const QString& x, const QString& y) {
+        const int folded = QString::compare(x, y, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : x < y;
+    };
+    QCOMPARE(library::objectNameLess(a, b), plainLess(a, b));
+    QCOMPARE(library::objectNameLess(b, a), plainLess(b, a));
+    QCOMPARE(library::objectNameLess(a, a), false);
 }
 
 void LibraryRules::titleAfterReading_data() {

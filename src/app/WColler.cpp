@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/LibraryFollower.h"
@@ -53,12 +54,13 @@ WColler* theWindow = nullptr;
 QString longVersionText() {
     return QString::fromUtf8(kLongVersion);
 }
-// The installed theme's icon where there is one, else the same drawings built into the program.
-QIcon quipstackIcon() {
+// The drawings built into the program; the installed theme's icon replaces them once the window is painted
+// (looking through the icon themes costs about a tenth of the start-up).
+QIcon builtInIcon() {
     QIcon builtIn;
     for (const int size : {16, 24, 32, 48, 64, 128, 256})
         builtIn.addFile(QStringLiteral(":/icons/%1/fr.velmo.Quipstack.png").arg(size), QSize(size, size));
-    return QIcon::fromTheme(QStringLiteral("fr.velmo.Quipstack"), builtIn);
+    return builtIn;
 }
 } // namespace
 
@@ -74,7 +76,7 @@ WColler::WColler()
     theWindow = this;
     setObjectName(QStringLiteral("WColler"));
     setWindowTitle(QStringLiteral("Quipstack"));
-    setWindowIcon(quipstackIcon());
+    setWindowIcon(builtInIcon());
     setMenuBar(menuBar_);
     setCentralWidget(area_);
     c_ = ui::buildMainWindowControls(area_);
@@ -623,6 +625,14 @@ void WColler::keyboardMayHaveMoved() {
 }
 
 bool WColler::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::Paint && !themeIconAsked_) {
+        themeIconAsked_ = true;
+        QTimer::singleShot(0, this, [this] {
+            const QIcon themed = QIcon::fromTheme(QStringLiteral("fr.velmo.Quipstack"));
+            if (!themed.isNull())
+                setWindowIcon(themed);
+        });
+    }
     // The window's QWindow sees every pointer move over the window and its controls; the widget that
     // gets the same move afterwards is not asked again (reading the keyboard state is a round trip to the
     // display server).

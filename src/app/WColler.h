@@ -153,6 +153,7 @@ private:
     // While the library is followed: no folder is created, and the language to keep, if any.
     bool following_ = false;
     std::optional<QString> keptLanguage_;
+    bool themeIconAsked_ = false; // the icon theme is looked through after the first paint
 
     ui::MenuBar1* menuBar_;
     ui::LockedArea* area_;

@@ -55,8 +55,23 @@ QString objectTitle(const QString& name) {
 }
 
 bool objectNameLess(const QString& a, const QString& b) {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
+    // Names are nearly always ASCII, and a language of 10,000 templates is sorted at every start: ASCII
+    // letters are folded here, unit by unit, as Qt's case-insensitive comparison folds them; the first
+    // unit outside ASCII hands the pair to that comparison.
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t x = a.at(i).unicode();
+        char16_t y = b.at(i).unicode();
+        if (x >= 0x80 || y >= 0x80) {
+            const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+            return folded != 0 ? folded < 0 : a < b;
+        }
+        x = x >= u'A' && x <= u'Z' ? char16_t(x + (u'a' - u'A')) : x;
+        y = y >= u'A' && y <= u'Z' ? char16_t(y + (u'a' - u'A')) : y;
+        if (x != y)
+            return x < y;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
 QString nameRefusal(const QString& name) {

@@ -1,5 +1,7 @@
 #include "platform/FolderEntries.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -35,8 +37,15 @@ template <typename Visit> bool readFolder(const QString& folder, Visit visit) {
 // A name that does not survive decoding could not be opened again by its decoded form: such an entry
 // cannot be resolved, and a library rule that recreates a missing folder would make a wrong one.
 bool decodesBack(const char* name, QString& decoded) {
+    // An ASCII name, as most are, reads back as itself (Qt 6 names files in UTF-8 on Unix): no round trip.
+    const QByteArrayView bytes(name);
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        decoded = QString::fromLatin1(bytes);
+        return true;
+    }
     decoded = QFile::decodeName(name);
-    return QFile::encodeName(decoded) == QByteArrayView(name);
+    return QFile::encodeName(decoded) == bytes;
 }
 
 bool entryIsFolder(DIR* dir, const dirent* entry) {

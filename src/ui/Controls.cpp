@@ -35,8 +35,6 @@ QAccessibleInterface* popupMenuAccessible(const QString& className, QObject* obj
 } // namespace
 
 namespace {
-constexpr int kFileNameRole = Qt::UserRole;
-
 bool isNavigationKey(const QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Home:
@@ -116,14 +114,14 @@ QString ObjectListBox::rowText(int row) const {
 }
 
 QString ObjectListBox::rowFileName(int row) const {
-    const QTreeWidgetItem* item = topLevelItem(row);
-    return item ? item->data(0, kFileNameRole).toString() : QString();
+    return topLevelItem(row) && row < fileNames_.size() ? fileNames_.at(row) : QString();
 }
 
 void ObjectListBox::deleteAllRows() {
     {
         const QSignalBlocker quiet(this);
         clear();
+        fileNames_.clear();
     }
     selectionMoved();
 }
@@ -131,9 +129,10 @@ void ObjectListBox::deleteAllRows() {
 void ObjectListBox::addRows(const QList<library::ObjectRow>& rows) {
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
+    fileNames_.reserve(fileNames_.size() + rows.size());
     for (const library::ObjectRow& row : rows) {
         auto* item = new QTreeWidgetItem(QStringList{row.text});
-        item->setData(0, kFileNameRole, row.fileName);
+        fileNames_.append(row.fileName);
         if (row.kind != library::RowKind::Template)
             item->setFlags(Qt::ItemNeverHasChildren); // drawn dimmed, never selected
         if (row.kind == library::RowKind::Refused) {

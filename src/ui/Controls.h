@@ -69,6 +69,8 @@ private:
     bool onInertRow(const QMouseEvent* event) const;
     void selectionMoved();
     int lastIndex_ = -1;
+    // Each row's file name, by row (kept beside the items: an item's own data costs a value list apiece).
+    QStringList fileNames_;
 };
 
 // The window's default button, with a focus ring that shows where the keyboard is (the style draws a
