@@ -1,6 +1,7 @@
 #include "editor/TeamCommands.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 
 #include "editor/EditorWindow.h"
@@ -12,6 +13,7 @@
 #include "platform/TemplateLocks.h"
 #include "store/Library.h"
 #include "store/LibraryCheck.h"
+#include "store/LibraryShare.h"
 
 namespace editor {
 
@@ -49,6 +51,8 @@ TeamCommands::TeamCommands(EditorWindow& window)
             &QAction::triggered, this, &TeamCommands::showLeftOut);
     connect(command(window, menu, QStringLiteral("MnCreerHistorique"), QStringLiteral("Créer l'historique")),
             &QAction::triggered, this, &TeamCommands::createHistory);
+    connect(command(window, menu, QStringLiteral("MnPartager"), QStringLiteral("Partager…")),
+            &QAction::triggered, this, &TeamCommands::share);
     connect(menu, &QMenu::aboutToShow, this, &TeamCommands::refresh);
     refresh();
 }
@@ -127,6 +131,34 @@ void TeamCommands::showLeftOut() {
         return;
     auto* dialog = new LeftOutDialog(*git_, &window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void TeamCommands::share() {
+    if (!gitIsThere() || !window_.save())
+        return;
+    window_.history()->refresh();
+    const auto place = [this](const QString& clone) {
+        // The open template's lock would go aside with the former library: let go of it first, and take it
+        // again if the library stays.
+        window_.locks()->releaseAll();
+        store::ShareOutcome placed = store::putCloneInPlace(clone, window_.library());
+        if (!placed.ok() && window_.hasTemplate()) {
+            const LibraryTree::Place open = window_.openPlace();
+            window_.locks()->acquire(
+                QDir(window_.library())
+                    .filePath(open.category + u'/' + open.language + u'/' + open.fileName));
+        }
+        return placed;
+    };
+    auto* dialog = new ShareDialog(*git_, window_.history()->tracked(), place, &window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ShareDialog::shared, this, [this] {
+        window_.history()->refresh();
+        window_.locks()->beat();
+        window_.lookAgain(); // the tree filled again; the open template read again, or closed when gone
+        refresh();
+    });
     dialog->show();
 }
 

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -407,6 +408,127 @@ void LeftOutDialog::record() {
                 emit recordEnded(false);
             }
         });
+}
+
+ShareDialog::ShareDialog(platform::GitLibrary& git, bool tracked, Placer place, QWidget* parent)
+    : QDialog(parent)
+    , git_(git)
+    , tracked_(tracked)
+    , place_(std::move(place))
+    , address_(new QLineEdit(this))
+    , step_(new QLabel(this))
+    , progress_(new QProgressBar(this))
+    , share_(new QPushButton(tracked ? QStringLiteral("Ajouter le dépôt distant")
+                                     : QStringLiteral("Cloner comme ma bibliothèque"),
+                             this))
+    , cancel_(new QPushButton(QStringLiteral("Annuler"), this)) {
+    setWindowTitle(QStringLiteral("Partager la bibliothèque"));
+    auto* explanation = new QLabel(
+        tracked
+            ? QStringLiteral("La bibliothèque a un historique : le dépôt de l'équipe devient son dépôt "
+                             "distant, et « Synchroniser » y enverra vos modifications.")
+            : QStringLiteral("La bibliothèque de l'équipe est copiée à la place de la vôtre ; si la vôtre "
+                             "contient quelque chose, elle est gardée à côté, renommée « … (avant "
+                             "partage) »."),
+        this);
+    explanation->setWordWrap(true);
+    step_->setTextFormat(Qt::PlainText); // git's words and the address as written
+    step_->setWordWrap(true);
+    step_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* label = new QLabel(QStringLiteral("&Adresse du dépôt de l'équipe (URL ou chemin) :"), this);
+    label->setBuddy(address_);
+    address_->setObjectName(QStringLiteral("AdresseDepot"));
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(explanation);
+    column->addWidget(label);
+    column->addWidget(address_);
+    column->addWidget(progress_);
+    column->addWidget(step_);
+    column->addStretch();
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(share_);
+    row->addWidget(cancel_);
+    auto* close = new QPushButton(QStringLiteral("Fermer"), this);
+    row->addWidget(close);
+    column->addLayout(row);
+    cancel_->setEnabled(false);
+    share_->setDefault(true);
+    connect(share_, &QPushButton::clicked, this, &ShareDialog::start);
+    // Straight to git's stopper: the click is handled while git runs on its own thread.
+    connect(cancel_, &QPushButton::clicked, &git_, &platform::GitLibrary::cancel);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&git_, &platform::GitLibrary::progress, this, [this](const QString& step, int percent) {
+        if (!running_)
+            return;
+        step_->setText(step);
+        progress_->setRange(0, percent < 0 ? 0 : 100);
+        if (percent >= 0)
+            progress_->setValue(percent);
+    });
+    resize(560, 240);
+}
+
+QString ShareDialog::message() const {
+    return step_->text();
+}
+
+void ShareDialog::start() {
+    if (running_)
+        return;
+    const QString address = address_->text().trimmed();
+    if (address.isEmpty()) {
+        step_->setText(QStringLiteral("Indiquez l'adresse du dépôt de l'équipe : une URL ou un chemin."));
+        emit ended(false);
+        return;
+    }
+    running_ = true;
+    share_->setEnabled(false);
+    address_->setEnabled(false);
+    cancel_->setEnabled(true);
+    progress_->setRange(0, 0);
+    step_->setText(QStringLiteral("Connexion au dépôt de l'équipe…"));
+    const bool tracked = tracked_;
+    git_.later<store::ShareOutcome>(
+        this,
+        [address, tracked](platform::GitLibrary& git) {
+            if (!tracked)
+                return store::cloneBesideLibrary(git, address);
+            store::ShareOutcome outcome;
+            static_cast<platform::GitOutcome&>(outcome) = store::addTeamRemote(git, address);
+            return outcome;
+        },
+        [this](const store::ShareOutcome& outcome) {
+            if (outcome.ok() && !outcome.clone.isEmpty())
+                finish(place_(outcome.clone));
+            else
+                finish(outcome);
+        });
+}
+
+void ShareDialog::finish(const store::ShareOutcome& outcome) {
+    running_ = false;
+    cancel_->setEnabled(false);
+    // The bar stops whatever the end: full when done, empty after a failure.
+    progress_->setRange(0, 100);
+    progress_->setValue(outcome.ok() ? 100 : 0);
+    if (!outcome.ok()) {
+        share_->setEnabled(true);
+        address_->setEnabled(true);
+        step_->setText(outcome.message());
+        emit ended(false);
+        return;
+    }
+    QString said = tracked_
+                       ? QStringLiteral("Dépôt distant ajouté : « Synchroniser » y enverra la bibliothèque.")
+                       : QStringLiteral("La bibliothèque de l'équipe est maintenant la vôtre.");
+    if (!outcome.setAside.isEmpty())
+        said += QStringLiteral(" Votre ancienne bibliothèque est gardée dans %1.").arg(outcome.setAside);
+    step_->setText(said);
+    emit shared();
+    emit ended(true);
 }
 
 SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)

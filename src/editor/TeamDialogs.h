@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
@@ -9,9 +10,11 @@
 
 #include "platform/GitLibrary.h"
 #include "store/LeftOutChanges.h"
+#include "store/LibraryShare.h"
 #include "store/LibrarySync.h"
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
@@ -141,6 +144,44 @@ private:
     QListWidget* changes_;
     QPushButton* record_;
     QLabel* message_;
+};
+
+// "Partager…": a team's repository (a URL or a path) cloned as the user's library when it has no history,
+// or added as the remote of the history it has. Git runs on its own thread, "Annuler" ends it at once, the
+// progress bar stops at every end, and a failure says its cause in French (git's words as written).
+class ShareDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Puts a finished clone in the library's place (the window lets go of the library's files first).
+    using Placer = std::function<store::ShareOutcome(const QString& clone)>;
+    // `tracked`: the library has a history, and the address becomes its remote.
+    ShareDialog(platform::GitLibrary& git, bool tracked, Placer place, QWidget* parent = nullptr);
+
+    QLineEdit* address() const { return address_; }
+    QPushButton* shareButton() const { return share_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QProgressBar* progressBar() const { return progress_; }
+    QString message() const;
+    bool running() const { return running_; }
+    void start();
+
+signals:
+    // The library is now shared (cloned in place, or its remote added).
+    void shared();
+    void ended(bool ok);
+
+private:
+    void finish(const store::ShareOutcome& outcome);
+
+    platform::GitLibrary& git_;
+    bool tracked_;
+    Placer place_;
+    QLineEdit* address_;
+    QLabel* step_;
+    QProgressBar* progress_;
+    QPushButton* share_;
+    QPushButton* cancel_;
+    bool running_ = false;
 };
 
 // "Synchroniser": the steps with a progress bar and "Annuler" (git runs on its own thread and the window

@@ -39,6 +39,7 @@ enum class GitFailure {
     OutsideLibrary, // the branch holds commits touching files outside the library
     RemoteNotFound, // no repository at the remote's URL or path
     HookRefused,    // the repository's pre-commit or commit-msg hook refused the commit: its words follow
+    RemoteExists,   // "origin" is set already (its address in the detail)
     Other,
 };
 
