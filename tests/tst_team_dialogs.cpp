@@ -25,6 +25,7 @@
 #include "editor/TemplateEditor.h"
 #include "platform/GitLibrary.h"
 #include "platform/MessageBox.h"
+#include "platform/Question.h"
 #include "platform/TemplateLocks.h"
 #include "store/LibrarySync.h"
 
@@ -1070,6 +1071,109 @@ private slots:
         QCOMPARE(dialog->progressBar()->maximum(), 100);
         QCOMPARE(dialog->progressBar()->value(), 0);
         QCOMPARE(around(later), before);
+    }
+
+    // Bibliothèque › Historique : gabarits supprimés: what the history holds and the folder no longer does,
+    // deleted by the editor or by a teammate, brought back byte for byte by a click as a plan that Edition
+    // names and takes back: under its own name, last under a new key when its key is another's now, its
+    // language made again when it went too.
+    void deletedTemplatesComeBack() {
+        const QString library = root_.path() + QStringLiteral("/supprimes/Gabarit");
+        const QByteArray paragraphe("       PARAGRAPHE.\r\n      * \xC9T\xC9\r\n");
+        writeFile(library + u'/' + kPath, paragraphe);
+        writeFile(library + QStringLiteral("/Cobol/Batch/F020-Section.txt"), "       SECTION.\r\n");
+        writeFile(library + QStringLiteral("/Cobol/Ecran/F010-Saisie.txt"), "       SAISIE.\n");
+        git(library, {QStringLiteral("init"), QStringLiteral("-q")});
+        git(library, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Alice")});
+        git(library,
+            {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("alice@example.org")});
+        git(library, {QStringLiteral("add"), QStringLiteral("-A")});
+        git(library, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("Début")});
+        // A teammate's deletions: a whole language, and a template whose key another took since.
+        git(library, {QStringLiteral("rm"), QStringLiteral("-rq"), QStringLiteral("Cobol/Ecran"),
+                      QStringLiteral("Cobol/Batch/F020-Section.txt")});
+        git(library,
+            {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("Supprime Ecran et Section")});
+        writeFile(library + QStringLiteral("/Cobol/Batch/F020-Autre.txt"), "       AUTRE.\r\n");
+        git(library, {QStringLiteral("add"), QStringLiteral("-A")});
+        git(library, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("Ajoute Autre")});
+
+        editor::EditorWindow window(library);
+        editor::TeamCommands commands(window);
+        // The editor's own deletion.
+        window.choose(
+            {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Paragraphe.txt")});
+        platform::setQuestionHook([](const QString&, const QStringList&) { return 0; });
+        const auto noQuestions = qScopeGuard([] { platform::setQuestionHook({}); });
+        QVERIFY(window.deleteChosen());
+        settle(window.history()->git());
+        QVERIFY(!QFileInfo::exists(library + u'/' + kPath));
+
+        window.menu(QStringLiteral("BibliothequeMenu"))->aboutToShow();
+        QAction* deleted = window.action(QStringLiteral("MnGabaritsSupprimes"));
+        QVERIFY(deleted && deleted->isEnabled());
+        deleted->trigger();
+        auto* dialog = window.findChild<editor::DeletedDialog*>();
+        QVERIFY(dialog);
+        settle(window.history()->git());
+        const auto rows = [dialog] {
+            QStringList texts;
+            for (int row = 0; row < dialog->templates()->count(); ++row)
+                texts << dialog->templates()->item(row)->text().section(QStringLiteral("  "), 0, 0);
+            return texts;
+        };
+        QCOMPARE(rows(),
+                 QStringList({QStringLiteral("Cobol/Batch/Paragraphe"), QStringLiteral("Cobol/Batch/Section"),
+                              QStringLiteral("Cobol/Ecran/Saisie")}));
+        const auto bringBack = [&](const QString& row) {
+            dialog->templates()->setCurrentRow(int(rows().indexOf(row)));
+            settle(window.history()->git());
+            QVERIFY(dialog->bringBackButton()->isEnabled());
+            QTest::mouseClick(dialog->bringBackButton(), Qt::LeftButton);
+            settle(window.history()->git());
+        };
+        const auto lastCommit = [&] {
+            return QString::fromUtf8(
+                       git(library, {QStringLiteral("log"), QStringLiteral("-1"),
+                                     QStringLiteral("--format=%s"), QStringLiteral("--name-status")}))
+                .trimmed()
+                .replace(u'\t', u' ')
+                .split(u'\n', Qt::SkipEmptyParts);
+        };
+        QAction* undo = window.action(QStringLiteral("MnAnnuler"));
+
+        bringBack(QStringLiteral("Cobol/Batch/Paragraphe"));
+        QCOMPARE(readFile(library + u'/' + kPath), paragraphe);
+        QCOMPARE(undo->text(), QStringLiteral("Annuler « Ramener « Paragraphe » »"));
+        QCOMPARE(lastCommit(), QStringList({QStringLiteral("Ramène Cobol/Batch/Paragraphe"),
+                                            QStringLiteral("A ") + kPath}));
+        QCOMPARE(rows(),
+                 QStringList({QStringLiteral("Cobol/Batch/Section"), QStringLiteral("Cobol/Ecran/Saisie")}));
+
+        bringBack(QStringLiteral("Cobol/Batch/Section"));
+        QCOMPARE(readFile(library + QStringLiteral("/Cobol/Batch/F020-Autre.txt")),
+                 QByteArray("       AUTRE.\r\n"));
+        const QStringList batch =
+            QDir(library + QStringLiteral("/Cobol/Batch")).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(batch.size(), 3);
+        QVERIFY2(batch.last().endsWith(QStringLiteral("-Section.txt")) &&
+                     batch.last() != QStringLiteral("F020-Section.txt"),
+                 qPrintable(batch.join(u',')));
+        QCOMPARE(readFile(library + QStringLiteral("/Cobol/Batch/") + batch.last()),
+                 QByteArray("       SECTION.\r\n"));
+
+        bringBack(QStringLiteral("Cobol/Ecran/Saisie"));
+        QCOMPARE(readFile(library + QStringLiteral("/Cobol/Ecran/F010-Saisie.txt")),
+                 QByteArray("       SAISIE.\n"));
+        QCOMPARE(rows(), QStringList());
+
+        // Taken back from Edition: the language goes again, and so does the template's history entry.
+        window.undo();
+        settle(window.history()->git());
+        QVERIFY(!QFileInfo::exists(library + QStringLiteral("/Cobol/Ecran")));
+        QCOMPARE(lastCommit().value(0), QStringLiteral("Annule « Ramène Cobol/Ecran/Saisie »"));
+        QCOMPARE(undo->text(), QStringLiteral("Annuler « Ramener « Section » »"));
+        QCOMPARE(git(library, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QByteArray());
     }
 
     void bytesInTheUsersForm_data() {

@@ -8,6 +8,7 @@
 #include "editor/LibraryHistory.h"
 #include "editor/LibraryLocation.h"
 #include "editor/TeamDialogs.h"
+#include "library/ObjectNames.h"
 #include "platform/GitLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/TemplateLocks.h"
@@ -44,6 +45,9 @@ TeamCommands::TeamCommands(EditorWindow& window)
             &QAction::triggered, this, &TeamCommands::showCheckReport);
     connect(command(window, menu, QStringLiteral("MnHistorique"), QStringLiteral("Historique du gabarit…")),
             &QAction::triggered, this, &TeamCommands::showHistory);
+    connect(command(window, menu, QStringLiteral("MnGabaritsSupprimes"),
+                    QStringLiteral("Historique : gabarits supprimés…")),
+            &QAction::triggered, this, &TeamCommands::showDeleted);
     connect(command(window, menu, QStringLiteral("MnSynchroniser"), QStringLiteral("Synchroniser…")),
             &QAction::triggered, this, &TeamCommands::showSync);
     connect(command(window, menu, QStringLiteral("MnHorsHistorique"),
@@ -80,6 +84,8 @@ void TeamCommands::refresh() {
     setReason(window_.action(QStringLiteral("MnHistorique")),
               tracked ? (window_.hasTemplate() ? QString() : QStringLiteral("Aucun gabarit n'est ouvert."))
                       : platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
+    setReason(window_.action(QStringLiteral("MnGabaritsSupprimes")),
+              tracked ? QString() : platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
     setReason(window_.action(QStringLiteral("MnHorsHistorique")),
               tracked ? QString() : platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
     setReason(window_.action(QStringLiteral("MnCreerHistorique")),
@@ -124,6 +130,24 @@ void TeamCommands::showSync() {
     connect(dialog, &SyncDialog::synchronized, &window_, &EditorWindow::lookAgain);
     dialog->show();
     dialog->start();
+}
+
+void TeamCommands::showDeleted() {
+    if (!gitIsThere())
+        return;
+    auto* dialog = new DeletedDialog(*git_, &window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &DeletedDialog::bringBackAsked, this,
+            [this, dialog](const QString& path, const QByteArray& bytes) {
+                const LibraryTree::Place was{path.section(u'/', 0, 0), path.section(u'/', 1, 1),
+                                             path.section(u'/', 2)};
+                if (window_.bringBack(was, bytes)) {
+                    dialog->setMessage(QStringLiteral("« %1 » est de retour ; Édition › Annuler le retire.")
+                                           .arg(library::objectTitle(was.fileName)));
+                    dialog->reload();
+                }
+            });
+    dialog->show();
 }
 
 void TeamCommands::showLeftOut() {

@@ -26,6 +26,8 @@ public:
     void showCheckReport();
     void showHistory();
     void showSync();
+    // "Historique : gabarits supprimés…": deleted templates to bring back, each as an undoable plan.
+    void showDeleted();
     // "Modifications hors historique…": saved changes git could not record, to record now.
     void showLeftOut();
     void createHistory();

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "library/ObjectNames.h"
 #include "store/TemplateSource.h"
 
 namespace editor {
@@ -323,6 +324,102 @@ void HistoryDialog::restoreSelected() {
             emit restored(path_);
             message_->setText(QStringLiteral("Version restaurée."));
             reload();
+        });
+}
+
+DeletedDialog::DeletedDialog(platform::GitLibrary& git, QWidget* parent)
+    : QDialog(parent)
+    , git_(git)
+    , list_(new QListWidget(this))
+    , text_(textPane(this, true))
+    , bringBack_(new QPushButton(QStringLiteral("Ramener"), this))
+    , message_(new QLabel(this)) {
+    setWindowTitle(QStringLiteral("Gabarits supprimés"));
+    list_->setObjectName(QStringLiteral("GabaritsSupprimes"));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setWordWrap(true);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(list_, 1);
+    column->addWidget(text_, 2);
+    column->addWidget(message_);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(bringBack_);
+    auto* close = new QPushButton(QStringLiteral("Fermer"), this);
+    row->addWidget(close);
+    column->addLayout(row);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(list_, &QListWidget::currentRowChanged, this, &DeletedDialog::showSelected);
+    connect(bringBack_, &QPushButton::clicked, this, [this] {
+        const int chosen = list_->currentRow();
+        if (chosen >= 0 && chosen < found_.size() && bytes_)
+            emit bringBackAsked(found_.at(chosen).path, *bytes_);
+    });
+    bringBack_->setEnabled(false);
+    resize(720, 520);
+    reload();
+}
+
+QString DeletedDialog::lastMessage() const {
+    return message_->text();
+}
+
+void DeletedDialog::setMessage(const QString& text) {
+    message_->setText(text);
+}
+
+void DeletedDialog::reload() {
+    git_.later<store::DeletedTemplates>(
+        this, [](platform::GitLibrary& git) { return store::deletedTemplates(git); },
+        [this](const store::DeletedTemplates& found) {
+            found_ = found.templates;
+            bytes_.reset();
+            bringBack_->setEnabled(false);
+            text_->clear();
+            const QSignalBlocker quiet(list_);
+            list_->clear();
+            const QLocale french(QLocale::French, QLocale::France);
+            for (const store::DeletedTemplate& gone : std::as_const(found_))
+                list_->addItem(
+                    QStringLiteral("%1  %2  %3  (%4)")
+                        .arg(gone.path.section(u'/', 0, 1) + u'/' +
+                                 library::objectTitle(gone.path.section(u'/', -1)),
+                             french.toString(gone.date.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm")),
+                             gone.author, gone.message));
+            if (!found.ok())
+                message_->setText(found.message());
+            else if (found_.isEmpty())
+                message_->setText(QStringLiteral("L'historique ne contient aucun gabarit supprimé."));
+            emit loaded();
+        });
+}
+
+void DeletedDialog::showSelected() {
+    const int row = list_->currentRow();
+    bytes_.reset();
+    bringBack_->setEnabled(false);
+    if (row < 0 || row >= found_.size())
+        return;
+    const store::DeletedTemplate gone = found_.at(row);
+    using Text = std::pair<std::optional<QByteArray>, platform::GitOutcome>;
+    git_.later<Text>(
+        this,
+        [gone](platform::GitLibrary& git) {
+            platform::GitOutcome outcome;
+            std::optional<QByteArray> bytes = git.contentAt(gone.deletedIn + u'^', gone.path, &outcome);
+            return Text{bytes, outcome};
+        },
+        [this, row](const Text& read) {
+            if (list_->currentRow() != row)
+                return; // another chosen meanwhile
+            if (!read.first) {
+                message_->setText(read.second.message());
+                return;
+            }
+            bytes_ = read.first;
+            text_->setPlainText(templateDisplayText(*bytes_));
+            bringBack_->setEnabled(true);
+            emit shown();
         });
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "platform/GitLibrary.h"
+#include "store/DeletedTemplates.h"
 #include "store/LeftOutChanges.h"
 #include "store/LibraryShare.h"
 #include "store/LibrarySync.h"
@@ -113,6 +114,39 @@ private:
     QListWidget* versions_;
     SideBySide* comparison_;
     QPushButton* restore_;
+    QLabel* message_;
+};
+
+// "Gabarits supprimés": the templates the history holds and the library no longer does, newest deletion
+// first, each with its last text; "Ramener" asks for one back (the window brings it back as a plan, which
+// Edition's "Annuler" takes back).
+class DeletedDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit DeletedDialog(platform::GitLibrary& git, QWidget* parent = nullptr);
+
+    QListWidget* templates() const { return list_; }
+    QPushButton* bringBackButton() const { return bringBack_; }
+    QPlainTextEdit* lastText() const { return text_; }
+    QString lastMessage() const;
+    void setMessage(const QString& text);
+    void reload();
+
+signals:
+    // `path` inside the library, with its last bytes.
+    void bringBackAsked(const QString& path, const QByteArray& bytes);
+    void loaded();
+    void shown(); // the selected template's last text is in view
+
+private:
+    void showSelected();
+
+    platform::GitLibrary& git_;
+    QList<store::DeletedTemplate> found_;
+    std::optional<QByteArray> bytes_; // the selected template's last text, once read
+    QListWidget* list_;
+    QPlainTextEdit* text_;
+    QPushButton* bringBack_;
     QLabel* message_;
 };
 
