@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake clang-format clang-tidy clazy
+    build-essential cmake clang-format clang-tidy clazy clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev libxcb1-dev pkg-config
     qt6-translations-l10n libqscintilla2-qt6-l10n
     fonts-dejavu-core

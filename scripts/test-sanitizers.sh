@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer and runs it headless.
+# Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer and runs it headless, then
+# runs each libFuzzer target for 45 seconds (under the same sanitizer options).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,3 +13,4 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/../tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600
+bash ../scripts/fuzz.sh 45

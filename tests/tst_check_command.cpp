@@ -23,7 +23,8 @@ Run run(const QStringList& words) {
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-using Files = QList<std::pair<QString, QByteArray>>; // path inside the library ("/" at the end: a folder)
+// Path inside the library ("/" at the end: a folder) and content ("link:T": a symbolic link to T).
+using Files = QList<std::pair<QString, QByteArray>>;
 
 constexpr int kProblemsFound = 9;
 const QByteArray kClean = "       DISPLAY 'OK'.\r\n      * commentaire\r\n";
@@ -47,21 +48,22 @@ private slots:
         QTest::newRow("clean") << base << QStringList() << QByteArray() << 0;
         QTest::newRow("name without a hyphen in 5th place")
             << with({{QStringLiteral("Cobol/Batch/F020Section.txt"), kClean}}) << QStringList()
-            << QByteArray("Cobol/Batch/F020Section.txt: not listed: character 5 is not a hyphen\n")
+            << QByteArray(
+                   "Cobol/Batch/F020Section.txt: non listé : le cinquième caractère n'est pas un tiret\n")
             << kProblemsFound;
         QTest::newRow("names the reader refuses")
             << with({{QStringLiteral("Cobol/Batch/G020-Section.txt"), kClean},
                      {QStringLiteral("Cobol/Batch/F030-Notes.doc"), kClean}})
             << QStringList()
-            << QByteArray("Cobol/Batch/F030-Notes.doc: not read: the name does not end in \".txt\"\n"
-                          "Cobol/Batch/G020-Section.txt: not read: the name does not begin with \"F\"\n")
+            << QByteArray("Cobol/Batch/F030-Notes.doc: non lu : le nom ne finit pas par .txt\n"
+                          "Cobol/Batch/G020-Section.txt: non lu : le nom ne commence pas par F\n")
             << kProblemsFound;
         QTest::newRow("a folder named like a template, over the size limit")
             << with({{QStringLiteral("Cobol/Batch/F020-Dossier.txt/"), {}},
                      {QStringLiteral("Cobol/Batch/F030-Enorme.txt"), QByteArray("sparse")}})
             << QStringList()
-            << QByteArray("Cobol/Batch/F020-Dossier.txt: not read: not a file\n"
-                          "Cobol/Batch/F030-Enorme.txt: not read: larger than the 32 MiB limit\n")
+            << QByteArray("Cobol/Batch/F020-Dossier.txt: non lu : ce gabarit n'est pas un fichier\n"
+                          "Cobol/Batch/F030-Enorme.txt: non lu : ce gabarit dépasse 32 Mio\n")
             << kProblemsFound;
         QTest::newRow("names a Windows share refuses, as the editor does")
             << with({{QStringLiteral("Cobol/Batch/F020-E:S.txt"), kClean},
@@ -70,16 +72,16 @@ private slots:
                      {QStringLiteral("Cobol/Lot?/F010-A.txt"), kClean}})
             << QStringList()
             << QByteArray(
-                   "Cobol/Lot?: name refused: a Windows share cannot hold \"?\"\n"
-                   "Cobol/Batch/F020-E:S.txt: name refused: a Windows share cannot hold \":\"\n"
-                   "Cobol/Batch/F030-Fin..txt: name refused: a Windows share cannot hold a name ending "
-                   "in \".\"\n"
-                   "Cobol/Batch/F040-a\tb.txt: name refused: it holds the control character U+0009\n")
+                   "Cobol/Lot?: nom refusé : un partage Windows refuse le caractère « ? »\n"
+                   "Cobol/Batch/F020-E:S.txt: titre refusé : un partage Windows refuse le caractère « : »\n"
+                   "Cobol/Batch/F030-Fin..txt: titre refusé : un partage Windows refuse un nom qui finit "
+                   "par « . »\n"
+                   "Cobol/Batch/F040-a\\tb.txt: titre refusé : il contient le caractère de contrôle "
+                   "U+0009\n")
             << kProblemsFound;
         QTest::newRow("one sort key twice, letter case ignored")
             << with({{QStringLiteral("Cobol/Batch/f010-Autre.txt"), kClean}}) << QStringList()
-            << QByteArray(
-                   "Cobol/Batch/F010-Paragraphe.txt: has the sort key \"F010\" of \"f010-Autre.txt\"\n")
+            << QByteArray("Cobol/Batch/F010-Paragraphe.txt: a la clé de tri « F010 » de « f010-Autre.txt »\n")
             << kProblemsFound;
         QTest::newRow("names equal but for letter case, at every level")
             << with({{QStringLiteral("Scripts/Shell/F010-BOUCLE.txt"), "x\n"},
@@ -87,24 +89,30 @@ private slots:
                      {QStringLiteral("Scripts/SHELL/F010-A.txt"), "x\n"}})
             << QStringList()
             << QByteArray(
-                   "Cobol: differs only in letter case from \"COBOL\"\n"
-                   "Scripts/Shell: differs only in letter case from \"SHELL\"\n"
-                   "Scripts/Shell/F010-Boucle.txt: differs only in letter case from \"F010-BOUCLE.txt\"\n")
+                   "Cobol: ne diffère de « COBOL » que par la casse\n"
+                   "Scripts/Shell: ne diffère de « SHELL » que par la casse\n"
+                   "Scripts/Shell/F010-Boucle.txt: ne diffère de « F010-BOUCLE.txt » que par la casse\n")
             << kProblemsFound;
         QTest::newRow("mixed line endings, bytes undefined in Windows-1252")
             << with({{QStringLiteral("Scripts/Shell/F020-Melange.txt"), "a\r\nb\nc\r\n"},
                      {QStringLiteral("Scripts/Shell/F030-Octets.txt"), "echo \x80\r\necho \x81\r\n"}})
             << QStringList()
-            << QByteArray("Scripts/Shell/F020-Melange.txt: mixed line endings (2 CR+LF, 1 LF, 0 CR)\n"
-                          "Scripts/Shell/F030-Octets.txt: line 2: byte 0x81 is undefined in Windows-1252\n")
+            << QByteArray("Scripts/Shell/F020-Melange.txt: fins de ligne mêlées (2 CR+LF, 1 LF, 0 CR)\n"
+                          "Scripts/Shell/F030-Octets.txt: ligne 2 : l'octet 0x81 n'a pas de caractère en "
+                          "Windows-1252\n")
             << kProblemsFound;
-        const QByteArray wide = "       DISPLAY '" + QByteArray(60, 'X') + "'.\r\n* hors colonne 7\r\n";
+        // The window's column rule at its first look: a "*" where the template puts it moves nothing, and
+        // "<Recup />" is taken out by the copy.
+        const QByteArray wide = "       DISPLAY '" + QByteArray(60, 'X') +
+                                "'.\r\n   *  colonne 4\r\n"
+                                "       MOVE <Recup />" +
+                                QByteArray(60, 'Y') + "\r\n";
         QTest::newRow("COBOL columns, in a COBOL category only")
             << with({{QStringLiteral("Cobol/Batch/F020-Large.txt"), wide},
                      {QStringLiteral("Scripts/Shell/F020-Large.txt"), wide}})
             << QStringList()
-            << QByteArray("Cobol/Batch/F020-Large.txt: line 1: passes column 72 (ends at column 78)\n"
-                          "Cobol/Batch/F020-Large.txt: line 2: indicator \"*\" in column 1, not 7\n")
+            << QByteArray(
+                   "Cobol/Batch/F020-Large.txt: ligne 1 : dépasse la colonne 72 (finit en colonne 78)\n")
             << kProblemsFound;
         QTest::newRow("dot names: lock files and git's files pass, a dot language does not")
             << with({{QStringLiteral("Cobol/Batch/.~lock.F010-Paragraphe.txt#"), "alice\n"},
@@ -112,7 +120,7 @@ private slots:
                      {QStringLiteral(".git/HEAD"), "ref: refs/heads/main\n"},
                      {QStringLiteral("Cobol/.brouillon/F010-A.txt"), kClean}})
             << QStringList()
-            << QByteArray("Cobol/.brouillon: lists no objects: the language's name begins with \".\"\n")
+            << QByteArray("Cobol/.brouillon: ne liste aucun objet : le nom du langage commence par « . »\n")
             << kProblemsFound;
         QTest::newRow("a killed save's temporary file passes")
             << with({{QStringLiteral("Cobol/Batch/F010-Paragraphe.txt.quipstack-poste-4242.tmp"), "moi"}})
@@ -122,19 +130,60 @@ private slots:
                      {QStringLiteral("Scripts/E\u0301lan/F010-A.txt"), "x\n"}})
             << QStringList()
             << QByteArray(
-                   "Scripts/\xC3\x89lan: differs only in Unicode normalisation from \"E\xCC\x81lan\"\n")
+                   "Scripts/\xC3\x89lan: ne diffère de « E\xCC\x81lan » que par la normalisation Unicode\n")
+            << kProblemsFound;
+        // What the window refuses, dims or shows otherwise than written, and what the copy changes: each said
+        // once, by the reader's and the editor's own rules.
+        const QByteArray bad = "       DISPLAY 'ok'.\r\n";
+        QTest::newRow("what the window and the copy change in a template's bytes")
+            << with({{QStringLiteral("Cobol/Batch/F020-Marque.txt"),
+                      "\xEF\xBB\xBF" + bad + "      * Caf\xE9\r\n"},
+                     {QStringLiteral("Cobol/Batch/F030-Nul.txt"), bad + QByteArray("      * a\0b\r\n", 13)},
+                     {QStringLiteral("Cobol/Batch/F040-Melange.txt"),
+                      bad + "      * Caf\xC3\xA9\r\n      * Caf\xE9\r\n"}})
+            << QStringList()
+            << QByteArray(
+                   "Cobol/Batch/F020-Marque.txt: ligne 2 : octets qui ne sont pas de l'UTF-8 après la "
+                   "marque UTF-8 : la fenêtre et la copie les remplacent par « \xEF\xBF\xBD », et "
+                   "l'éditeur ouvre le gabarit en lecture seule\n"
+                   "Cobol/Batch/F030-Nul.txt: ligne 2 : octet nul (0x00) : un texte n'en contient pas, et "
+                   "le programme où l'on colle coupe souvent la ligne à cet endroit\n"
+                   "Cobol/Batch/F040-Melange.txt: UTF-8 et Windows-1252 mêlés : la ligne 2 est en UTF-8, "
+                   "la ligne 3 non ; tout le gabarit est lu en Windows-1252 et « é » s'affiche « Ã© »\n")
+            << kProblemsFound;
+        QTest::newRow("names: an empty title, a line break, one title twice")
+            << with({{QStringLiteral("Cobol/Batch/F020-.txt"), kClean},
+                     {QStringLiteral("Cobol/Batch/F030-a\nb.txt"), kClean},
+                     {QStringLiteral("Cobol/Batch/F040-PARAGRAPHE.txt"), kClean}})
+            << QStringList()
+            << QByteArray("Cobol/Batch/F020-.txt: titre refusé : il est vide\n"
+                          "Cobol/Batch/F030-a\\nb.txt: titre refusé : il contient le caractère de contrôle "
+                          "U+000A\n"
+                          "Cobol/Batch/F040-PARAGRAPHE.txt: a le même titre que « F010-Paragraphe.txt » : la "
+                          "liste montre deux fois « PARAGRAPHE » et `quipstack print` prend le premier\n")
+            << kProblemsFound;
+        QTest::newRow("links: a loop and a link to nothing, neither said to have vanished")
+            << with({{QStringLiteral("Cobol/Batch/F020-Boucle.txt"), "link:F020-Boucle.txt"},
+                     {QStringLiteral("Cobol/Batch/F030-Perdu.txt"), "link:absent.txt"}})
+            << QStringList()
+            << QByteArray("Cobol/Batch/F020-Boucle.txt: non lu : ce gabarit est un lien qui mène à lui-même "
+                          "(une boucle de liens)\n"
+                          "Cobol/Batch/F030-Perdu.txt: non lu : ce gabarit est un lien vers un fichier qui "
+                          "n'existe pas\n")
             << kProblemsFound;
         QTest::newRow("one language, letter case ignored, others not read")
             << with({{QStringLiteral("Cobol/Batch/F020Section.txt"), kClean},
                      {QStringLiteral("Cobol/Online/F020Section.txt"), kClean}})
             << QStringList{QStringLiteral("cobol/batch")}
-            << QByteArray("Cobol/Batch/F020Section.txt: not listed: character 5 is not a hyphen\n")
+            << QByteArray(
+                   "Cobol/Batch/F020Section.txt: non listé : le cinquième caractère n'est pas un tiret\n")
             << kProblemsFound;
         QTest::newRow("one category")
             << with({{QStringLiteral("Cobol/Online/F020Section.txt"), kClean},
                      {QStringLiteral("Scripts/Shell/F020Section.txt"), kClean}})
             << QStringList{QStringLiteral("Cobol")}
-            << QByteArray("Cobol/Online/F020Section.txt: not listed: character 5 is not a hyphen\n")
+            << QByteArray(
+                   "Cobol/Online/F020Section.txt: non listé : le cinquième caractère n'est pas un tiret\n")
             << kProblemsFound;
         QTest::newRow("--quiet: the status alone")
             << with({{QStringLiteral("Cobol/Batch/F020Section.txt"), kClean}})
@@ -157,6 +206,10 @@ private slots:
                 continue;
             }
             QVERIFY(QDir().mkpath(QFileInfo(full).path()));
+            if (content.startsWith("link:")) {
+                QVERIFY(QFile::link(QString::fromUtf8(content.mid(5)), full));
+                continue;
+            }
             QFile file(full);
             QVERIFY(file.open(QIODevice::WriteOnly));
             if (content == "sparse")
@@ -183,9 +236,41 @@ private slots:
         ::close(fd);
         const Run result = run(
             {QStringLiteral("check"), QStringLiteral("--library"), root.path() + QStringLiteral("/Gabarit")});
-        QVERIFY2(result.out.contains("Cobol/Batch/F020-Caf\xEF\xBF\xBD.txt: the name is not valid UTF-8"),
+        QVERIFY2(result.out.contains("Cobol/Batch/F020-Caf\xEF\xBF\xBD.txt: le nom n'est pas de l'UTF-8"),
                  result.out.constData());
         QCOMPARE(result.status, kProblemsFound);
+    }
+
+    // Two objects one title reaches (a sync let both in; the editor refuses a second): `print` takes the
+    // first without a word, so check names the other, for each way a title can match.
+    void printReachesOneOfTwoTitles_data() {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("the same title") << QStringLiteral("F020-Fin.txt") << QStringLiteral("Fin");
+        QTest::newRow("letter case") << QStringLiteral("F020-FIN.txt") << QStringLiteral("fin");
+        QTest::newRow("a dimmed row") << QStringLiteral("G020-Fin.txt") << QStringLiteral("Fin");
+    }
+    void printReachesOneOfTwoTitles() {
+        QFETCH(QString, second);
+        QFETCH(QString, typed);
+        QTemporaryDir root;
+        const QString library = root.path() + QStringLiteral("/Gabarit");
+        const QString folder = library + QStringLiteral("/Scripts/Shell/");
+        QVERIFY(QDir().mkpath(folder));
+        for (const auto& [name, text] : {std::pair{QStringLiteral("F010-Fin.txt"), QByteArray("premier\n")},
+                                         std::pair{second, QByteArray("second\n")}}) {
+            QFile file(folder + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        const Run printed = run({QStringLiteral("print"), QStringLiteral("Scripts/Shell/") + typed,
+                                 QStringLiteral("--library"), library});
+        QCOMPARE(printed.out, QByteArray("premier\n"));
+        const Run checked = run({QStringLiteral("check"), QStringLiteral("--library"), library});
+        QVERIFY2(checked.out.contains("Scripts/Shell/" + second.toUtf8() +
+                                      ": a le même titre que « F010-Fin.txt »"),
+                 checked.out.constData());
+        QCOMPARE(checked.status, kProblemsFound);
     }
 
     // Permissions cannot stop the superuser: only as another user.
@@ -201,7 +286,9 @@ private slots:
         QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
         const Run result = run(
             {QStringLiteral("check"), QStringLiteral("--library"), root.path() + QStringLiteral("/Gabarit")});
-        QCOMPARE(result.out, QByteArray("Cobol/Batch/F010-Secret.txt: not read: permission denied\n"));
+        QCOMPARE(
+            result.out,
+            QByteArray("Cobol/Batch/F010-Secret.txt: non lu : la lecture de ce gabarit n'est pas permise\n"));
         QCOMPARE(result.status, kProblemsFound);
     }
 

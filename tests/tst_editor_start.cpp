@@ -5,6 +5,7 @@
 #include <memory>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <vector>
 
 #include <sys/stat.h>
@@ -82,6 +83,47 @@ void writeLibrary(const Sandbox& box) {
     box.writeFile(QStringLiteral("Gabarit/Cobol/Batch/F010-Lecture.txt"), "       READ F.\r\n");
     box.writeFile(QStringLiteral("Gabarit/Cobol/Batch/F020-Ecriture.txt"), "       WRITE R.\r\n");
 }
+
+// The connections a running editor takes from later starts, followed from outside: a slot of ours connected
+// to each connection's readyRead after the editor's own runs once the editor's slot has returned (Qt calls
+// the slots of one signal in the order they were connected), so a connection whose count is still 0 has its
+// signal on the stack.
+struct ConnectionWatch {
+    explicit ConnectionWatch(const editor::SingleInstance& instance)
+        : server(instance.findChild<QLocalServer*>()) {
+        if (!server)
+            return;
+        QObject::connect(server, &QLocalServer::newConnection, &context, [this] {
+            for (QLocalSocket* socket : server->findChildren<QLocalSocket*>()) {
+                if (returned.contains(socket))
+                    continue;
+                returned.insert(socket, 0);
+                connections.append(socket);
+                QObject::connect(socket, &QLocalSocket::readyRead, &context,
+                                 [this, socket] { ++returned[socket]; });
+            }
+        });
+    }
+    // What is wrong with acting on a start now: a connection whose signal is still being delivered (the
+    // user's answer may take a nested event loop, in which the connection ends and is deleted under it),
+    // or that is still open.
+    QStringList faultsNow() const {
+        QStringList faults;
+        for (const QPointer<QLocalSocket>& socket : connections) {
+            if (!socket)
+                continue;
+            if (returned.value(socket.data()) == 0)
+                faults.append(QStringLiteral("acted upon inside the connection's readyRead"));
+            if (socket->state() == QLocalSocket::ConnectedState)
+                faults.append(QStringLiteral("acted upon while the connection is still open"));
+        }
+        return faults;
+    }
+    QLocalServer* server;
+    QObject context;
+    QList<QPointer<QLocalSocket>> connections;
+    QHash<const QLocalSocket*, int> returned;
+};
 
 // Runs an event loop until `done` holds or 20 s have passed, as a dialog waiting for the user does.
 void loopUntil(const std::function<bool()>& done) {
@@ -236,7 +278,9 @@ void EditorStart::oneEditorPerDisplay() {
 void EditorStart::handOverDuringQuestion() {
     // The running editor has unsaved edits; a later start names another template. The user takes time to
     // answer "Enregistrer les modifications ?": meanwhile the starting process has its answer and is gone,
-    // and its connection ends while the question is open. "Annuler" keeps the edits.
+    // and its connection ends while the question is open. The start is acted upon only once the signal
+    // that brought it has returned and its connection is let go (else the connection is deleted under its
+    // own signal in the question's loop: a crash). "Annuler" keeps the edits.
     const PrivateDisplay display(":4244");
     Sandbox box;
     writeLibrary(box);
@@ -247,11 +291,15 @@ void EditorStart::handOverDuringQuestion() {
     editor::SingleInstance first;
     QCOMPARE(first.handOver({box.library(), QString()}), Start::First);
     editor::followHandOvers(first, window);
+    const ConnectionWatch watch(first);
+    QVERIFY(watch.server);
 
     const SecondStart second(box.library(), QStringLiteral("Cobol/Batch/Ecriture"));
     QStringList asked;
+    QStringList faults;
     platform::setQuestionHook([&](const QString& text, const QStringList&) {
         asked.append(text);
+        faults = watch.faultsNow();
         loopUntil([&] { return second.ended(); });
         QTest::qWait(200); // the connection's end, and the deletions it asks for, in the dialog's loop
         return 2;
@@ -259,6 +307,8 @@ void EditorStart::handOverDuringQuestion() {
     QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 20000);
     platform::setQuestionHook({});
     QVERIFY(asked.at(0).contains(QStringLiteral("Enregistrer les modifications")));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    QVERIFY(!watch.connections.isEmpty());
     QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process.exitCode(), 0);
     QTest::qWait(100);

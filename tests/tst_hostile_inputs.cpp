@@ -142,9 +142,12 @@ void HostileInputs::linkLoopsAndDanglingLinks() {
     QVERIFY(selectObject(*w, "F020-Boucle.txt"));
     QVERIFY(QString::fromUtf8(w->pTEXTEACOLLER).isEmpty());
     QVERIFY(!w->BtCopier()->isEnabled());
+    QCOMPARE(shownText(*w),
+             QStringLiteral("Non lu : ce gabarit est un lien qui mène à lui-même (une boucle de liens)."));
     QVERIFY(selectObject(*w, "F030-Perdu.txt"));
     QVERIFY(QString::fromUtf8(w->pTEXTEACOLLER).isEmpty());
-    QCOMPARE(shownText(*w), QStringLiteral("Non lu : ce gabarit n'existe plus."));
+    QCOMPARE(shownText(*w),
+             QStringLiteral("Non lu : ce gabarit est un lien vers un fichier qui n'existe pas."));
     QVERIFY(s->messages.isEmpty());
 }
 

@@ -286,6 +286,7 @@ void MainWindow::screenReadersHearPopupsByNameAndRowsByKind() {
     box.writeFile("Gabarit/Cobol/Batch/F010-Lecture.txt", "READ");
     box.writeFile("Gabarit/Cobol/Batch/F020--------.txt", "");
     box.writeFile("Gabarit/Cobol/Batch/F030-Notes.doc", "x");
+    box.writeFile("Gabarit/Cobol/Batch/F040-Zeta.txt", "WRITE");
     const auto filled = box.open();
     filled->show(); // the list lays its rows out for a reader once shown
     QVERIFY(QTest::qWaitForWindowExposed(filled.get()));
@@ -297,19 +298,59 @@ void MainWindow::screenReadersHearPopupsByNameAndRowsByKind() {
         QCOMPARE(heard->text(QAccessible::Value), value);
         QCOMPARE(heard->role(), QAccessible::ComboBox);
     }
-    QCOMPARE(filled->LbObjet()->rowCount(), 3);
+    // Each row as a reader gets it, in the list's order (the column's heading apart): what is heard, why a
+    // dimmed row cannot be chosen, and that it cannot (a dimmed row heard as enabled sends the user to a
+    // row that does nothing).
+    const QString refusal = filled->LbObjet()->topLevelItem(2)->toolTip(0);
+    QVERIFY(!refusal.isEmpty());
+    struct Heard {
+        QString name;
+        QString description;
+        bool disabled;
+    };
+    const QList<Heard> expected{{QStringLiteral("Lecture"), QString(), false},
+                                {QStringLiteral("séparateur"), QString(), true},
+                                {QStringLiteral("Notes"), refusal, true},
+                                {QStringLiteral("Zeta"), QString(), false}};
+    QCOMPARE(filled->LbObjet()->rowCount(), expected.size());
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(filled->LbObjet());
-    QStringList names;
-    QStringList descriptions;
-    for (int i = 0; i < list->childCount(); ++i) {
-        names.append(list->child(i)->text(QAccessible::Name));
-        descriptions.append(list->child(i)->text(QAccessible::Description));
+    QList<QAccessibleInterface*> rows;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i)->role() != QAccessible::ColumnHeader)
+            rows.append(list->child(i));
+    QCOMPARE(rows.size(), expected.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString row = QStringLiteral("row %1: ").arg(i);
+        QCOMPARE(row + rows.at(i)->text(QAccessible::Name), row + expected.at(i).name);
+        QCOMPARE(row + rows.at(i)->text(QAccessible::Description), row + expected.at(i).description);
+        QCOMPARE(row + (rows.at(i)->state().disabled ? "disabled" : "enabled"),
+                 row + (expected.at(i).disabled ? "disabled" : "enabled"));
     }
-    QVERIFY2(names.contains(QStringLiteral("séparateur")), qPrintable(names.join(u'|')));
-    QVERIFY2(!names.contains(QString(29, u'-')), qPrintable(names.join(u'|')));
-    const QString reason = filled->LbObjet()->topLevelItem(2)->toolTip(0);
-    QVERIFY(!reason.isEmpty());
-    QVERIFY2(descriptions.contains(reason), qPrintable(descriptions.join(u'|')));
+    // The chosen row is the list's focus child, heard as chosen, and numbered as Qt numbers a tree's rows
+    // (the heading first): the view's own focus and selection events name rows by that number.
+    filled->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(filled.get()));
+    filled->LbObjet()->setFocus();
+    QTRY_VERIFY(filled->LbObjet()->hasFocus());
+    filled->LbObjet()->setListIndex(3);
+    QAccessibleInterface* focused = list->focusChild();
+    QVERIFY(focused);
+    QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("Zeta"));
+    QVERIFY(focused->state().selected);
+    QVERIFY(focused->state().focused);
+    QTreeWidget plain;
+    plain.setColumnCount(1);
+    for (const Heard& row : expected)
+        plain.addTopLevelItem(new QTreeWidgetItem(QStringList{row.name}));
+    plain.doItemsLayout(); // Qt's interface counts the rows laid out
+    QAccessibleInterface* qts = QAccessible::queryAccessibleInterface(&plain);
+    int zeta = -1;
+    for (int i = 0; i < qts->childCount(); ++i)
+        if (qts->child(i)->text(QAccessible::Name) == QStringLiteral("Zeta"))
+            zeta = i;
+    QVERIFY(zeta >= 0);
+    QCOMPARE(list->indexOfChild(focused), zeta);
+    QCOMPARE(list->child(zeta)->text(QAccessible::Name), QStringLiteral("Zeta"));
 }
 
 void MainWindow::columnNoticeIsAnnouncedWhenItChanges() {

@@ -109,6 +109,10 @@ void Store::readFailures_data() {
                                  << "F040-Gros.txt" << ReadFailure::TooLarge;
     QTest::newRow("no permission") << "Batch"
                                    << "F050-Ferme.txt" << ReadFailure::NoPermission;
+    QTest::newRow("a link to nothing") << "Batch"
+                                       << "F060-Perdu.txt" << ReadFailure::DanglingLink;
+    QTest::newRow("a link to itself") << "Batch"
+                                      << "F070-Boucle.txt" << ReadFailure::LinkLoop;
 }
 
 void Store::readFailures() {
@@ -122,6 +126,8 @@ void Store::readFailures() {
     QVERIFY(QDir().mkpath(lang + "F030-Dossier.txt"));
     write(lang + "F040-Gros.txt", "");
     QVERIFY(QFile::resize(lang + "F040-Gros.txt", library::kTemplateSizeLimit + 1));
+    QVERIFY(QFile::link(lang + "absent", lang + "F060-Perdu.txt"));
+    QVERIFY(QFile::link(lang + "F070-Boucle.txt", lang + "F070-Boucle.txt"));
     write(lang + "F050-Ferme.txt", "secret");
     QVERIFY(::chmod(QFile::encodeName(lang + "F050-Ferme.txt"), 0) == 0);
     if (name == "F050-Ferme.txt" && QFile(lang + name).open(QIODevice::ReadOnly))

@@ -53,6 +53,10 @@ QByteArray readFile(const QString& path) {
 
 const QString kPath = QStringLiteral("Cobol/Batch/F010-Paragraphe.txt");
 
+QString withoutTxt(const QString& name) {
+    return name.endsWith(QLatin1String(".txt")) ? name.chopped(4) : name;
+}
+
 // Work queued on git's thread done and its results delivered.
 void settle(const platform::GitLibrary& git) {
     QTRY_VERIFY_WITH_TIMEOUT(!git.busy(), 60000);
@@ -177,6 +181,9 @@ class TestTeamDialogs : public QObject {
         bool ok = false;
         QString said; // the dialog's message, or the command's standard output and error
         int questions = 0;
+        QStringList sending;     // what goes, as listed before it went
+        QByteArray remoteAtList; // the remote's branch while the list was shown (the dialog)
+        QStringList filesAtList; // Cobol/Batch here while the list was shown (the dialog)
     };
     Synced syncThrough(const QString& through, const QString& library,
                        const std::function<void(editor::SyncDialog&)>& answer = {}) {
@@ -185,6 +192,9 @@ class TestTeamDialogs : public QObject {
             const CommandRun run = syncCommand(library);
             synced.ok = run.status == 0;
             synced.said = run.out + run.err;
+            for (const QString& line : run.out.split(u'\n'))
+                if (line.startsWith(QStringLiteral("à envoyer : ")))
+                    synced.sending << line.mid(12);
             if (run.status != 0 && run.status != 10)
                 synced.said += QStringLiteral("unexpected status %1").arg(run.status);
             return synced;
@@ -192,14 +202,27 @@ class TestTeamDialogs : public QObject {
         platform::GitLibrary history(library);
         editor::SyncDialog dialog(history);
         runDialog(dialog, [&] { dialog.start(); });
-        while (!dialog.running() &&
-               dialog.message() == platform::gitFailureMessage(platform::GitFailure::Conflict)) {
-            ++synced.questions;
+        while (!dialog.running()) {
             QSignalSpy finished(&dialog, &editor::SyncDialog::syncEnded);
-            if (answer)
-                answer(dialog);
-            else
-                dialog.keepBothVersions();
+            if (dialog.message() == platform::gitFailureMessage(platform::GitFailure::Conflict)) {
+                ++synced.questions;
+                if (answer)
+                    answer(dialog);
+                else
+                    dialog.keepBothVersions();
+            } else if (dialog.message() == platform::gitFailureMessage(platform::GitFailure::NotYetSent)) {
+                // The list is up, nothing has gone yet: read it, then "Envoyer" as the user would.
+                if (!dialog.sendingList()->isVisibleTo(&dialog) || !synced.sending.isEmpty())
+                    break;
+                for (int row = 0; row < dialog.sendingList()->count(); ++row)
+                    synced.sending << dialog.sendingList()->item(row)->text();
+                synced.remoteAtList = git(
+                    library, {QStringLiteral("ls-remote"), QStringLiteral("origin"), QStringLiteral("main")});
+                synced.filesAtList = batch(library);
+                dialog.sendButton()->click();
+            } else {
+                break;
+            }
             if (!finished.wait(60000) && finished.isEmpty())
                 break;
         }
@@ -274,6 +297,8 @@ private slots:
         else
             dialog.resultEdit()->setPlainText(QStringLiteral("A\nALICE \u20ac BRUNO \u00e9\n"));
         runDialog(dialog, [&] { dialog.acceptResult(); });
+        QCOMPARE(dialog.message(), platform::gitFailureMessage(platform::GitFailure::NotYetSent));
+        runDialog(dialog, [&] { dialog.sendButton()->click(); });
         QCOMPARE(dialog.message(), QStringLiteral("Bibliothèque synchronisée."));
         QCOMPARE(readFile(bruno + u'/' + kPath), expected);
         QCOMPARE(git(bruno, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QByteArray());
@@ -343,7 +368,8 @@ private slots:
         QTest::addColumn<QString>("through");
         for (const char* scenario :
              {"my later save", "both moved it", "moved there, edited here", "deleted there, edited here",
-              "one sort key twice", "remote refuses", "outside the library"})
+              "one sort key twice", "one title twice", "one key and one title twice", "remote refuses",
+              "outside the library", "what goes is listed first"})
             for (const char* through : {"dialog", "command"})
                 QTest::addRow("%s, %s", scenario, through)
                     << QString::fromLatin1(scenario) << QString::fromLatin1(through);
@@ -432,24 +458,70 @@ private slots:
             QCOMPARE(readFile(aliceFile), QByteArray("A\r\nBRUNO\r\n"));
             QVERIFY(!git(alice, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")})
                          .startsWith("Supprime"));
-        } else if (scenario == QStringLiteral("one sort key twice")) {
-            writeFile(alice + QStringLiteral("/Cobol/Batch/F030-Lecture.txt"), "LECTURE\r\n");
+        } else if (scenario.startsWith(QStringLiteral("one "))) {
+            // Each side adds an object the other's clashes with; mine gives way in a commit of its own.
+            struct Clash {
+                const char* scenario;
+                const char* alices;
+                const char* brunos;
+                const char* brunosAfter;
+                const char* subject;
+            };
+            static const Clash clashes[] = {
+                {"one sort key twice", "F030-Lecture.txt", "F030-Ecriture.txt", "F031-Ecriture.txt",
+                 "Renumérote Cobol/Batch/F030-Ecriture en Cobol/Batch/F031-Ecriture (la clé était prise)"},
+                {"one title twice", "F030-Lecture.txt", "F040-Lecture.txt", "F040-Lecture (2).txt",
+                 "Renomme Cobol/Batch/F040-Lecture en Cobol/Batch/F040-Lecture (2) (le titre était pris)"},
+                {"one key and one title twice", "F030-Lecture.txt", "F030-LECTURE.txt",
+                 "F031-LECTURE (2).txt",
+                 "Renomme Cobol/Batch/F030-LECTURE en Cobol/Batch/F031-LECTURE (2) (le titre était pris)"},
+            };
+            const Clash* clash = std::find_if(std::begin(clashes), std::end(clashes), [&](const Clash& c) {
+                return scenario == QLatin1String(c.scenario);
+            });
+            QVERIFY(clash != std::end(clashes));
+            const QString batchFolder = QStringLiteral("/Cobol/Batch/");
+            writeFile(alice + batchFolder + QLatin1String(clash->alices), "LECTURE\r\n");
             aliceSends();
-            writeFile(bruno + QStringLiteral("/Cobol/Batch/F030-Ecriture.txt"), "ECRITURE\r\n");
+            writeFile(bruno + batchFolder + QLatin1String(clash->brunos), "BRUNO\r\n");
             commitAll(bruno, QStringLiteral("Bruno"));
             const Synced synced = syncThrough(through, bruno);
             QVERIFY2(synced.ok, qPrintable(synced.said));
-            // Mine gives way to the team's key; the library passes the check.
-            QCOMPARE(batch(bruno),
-                     QStringList({QStringLiteral("F010-Paragraphe.txt"), QStringLiteral("F030-Lecture.txt"),
-                                  QStringLiteral("F031-Ecriture.txt")}));
-            QCOMPARE(readFile(bruno + QStringLiteral("/Cobol/Batch/F031-Ecriture.txt")),
-                     QByteArray("ECRITURE\r\n"));
+            // Mine gives way to the team's; the library passes the check.
+            QStringList expected = {QStringLiteral("F010-Paragraphe.txt"), QLatin1String(clash->alices),
+                                    QString::fromUtf8(clash->brunosAfter)};
+            expected.sort();
+            QStringList found = batch(bruno);
+            found.sort();
+            QCOMPARE(found, expected);
+            QCOMPARE(readFile(bruno + batchFolder + QString::fromUtf8(clash->brunosAfter)),
+                     QByteArray("BRUNO\r\n"));
+            QCOMPARE(readFile(bruno + batchFolder + QLatin1String(clash->alices)), QByteArray("LECTURE\r\n"));
+            QVERIFY2(synced.said.contains(QStringLiteral(" en Cobol/Batch/") +
+                                          withoutTxt(QString::fromUtf8(clash->brunosAfter))),
+                     qPrintable(synced.said));
             QProcess check;
             check.start(QStringLiteral(QUIPSTACK_EXECUTABLE),
                         {QStringLiteral("check"), QStringLiteral("--library"), bruno});
             QVERIFY(check.waitForFinished(60000));
+            QCOMPARE(check.readAllStandardOutput(), QByteArray());
             QCOMPARE(check.exitCode(), 0);
+            // The renaming is a commit of its own on the merge, and it went to the team with it.
+            QCOMPARE(QString::fromUtf8(git(bruno, {QStringLiteral("log"), QStringLiteral("-1"),
+                                                   QStringLiteral("--format=%s")})
+                                           .trimmed()),
+                     QString::fromUtf8(clash->subject));
+            QCOMPARE(git(bruno, {QStringLiteral("rev-list"), QStringLiteral("--parents"),
+                                 QStringLiteral("-1"), QStringLiteral("HEAD~1")})
+                         .trimmed()
+                         .split(' ')
+                         .size(),
+                     3);
+            QVERIFY(git(bruno, {QStringLiteral("ls-tree"), QStringLiteral("--name-only"),
+                                QStringLiteral("HEAD~1"), QStringLiteral("Cobol/Batch/")})
+                        .contains(clash->brunos));
+            QCOMPARE(remoteHead().left(40),
+                     git(bruno, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).left(40));
             QVERIFY(store::syncLibrary(aliceHistory).ok());
             QCOMPARE(batch(alice), batch(bruno));
         } else if (scenario == QStringLiteral("remote refuses")) {
@@ -469,6 +541,43 @@ private slots:
                      qPrintable(synced.said));
             QVERIFY2(synced.said.contains(QStringLiteral("regle de l equipe")), qPrintable(synced.said));
             QCOMPARE(remoteHead(), before);
+        } else if (scenario == QStringLiteral("what goes is listed first")) {
+            writeFile(alice + QStringLiteral("/Cobol/Batch/F030-Lecture.txt"), "LECTURE\r\n");
+            aliceSends();
+            const QByteArray before = remoteHead();
+            writeFile(brunoFile, "A\r\nBRUNO\r\n");
+            commitAll(bruno, QStringLiteral("Bruno"));
+            // A colleague's commit on Bruno's branch (a shared machine, a cherry-pick): listed by its author.
+            writeFile(bruno + QStringLiteral("/Cobol/Batch/F020-Nouveau.txt"), "CAROLE\r\n");
+            git(bruno, {QStringLiteral("add"), QStringLiteral("Cobol")});
+            git(bruno, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--author"),
+                        QStringLiteral("Carole <carole@example.org>"), QStringLiteral("-m"),
+                        QStringLiteral("Carole")});
+            writeFile(brunoFile, "A\r\nBRUNO 2\r\n");
+            commitAll(bruno, QStringLiteral("Bruno encore"));
+            const Synced synced = syncThrough(through, bruno);
+            QVERIFY2(synced.ok, qPrintable(synced.said));
+            // Commits by author (the latest first), the objects they touch, then the sync's own commit.
+            QCOMPARE(synced.sending,
+                     QStringList({QStringLiteral("Bruno, 2 enregistrement(s) : Cobol/Batch/F010-Paragraphe"),
+                                  QStringLiteral("Carole, 1 enregistrement(s) : Cobol/Batch/F020-Nouveau"),
+                                  QStringLiteral("Bruno, « Réunit mes modifications et celles de l'équipe » "
+                                                 "(fait par la synchronisation)")}));
+            if (through == QStringLiteral("dialog")) {
+                // Shown before anything went or came.
+                QCOMPARE(synced.remoteAtList, before);
+                QCOMPARE(synced.filesAtList, QStringList({QStringLiteral("F010-Paragraphe.txt"),
+                                                          QStringLiteral("F020-Nouveau.txt")}));
+            } else {
+                // Said before what the sync then did.
+                QVERIFY2(synced.said.indexOf(QStringLiteral("à envoyer : ")) <
+                             synced.said.indexOf(QStringLiteral("envoyé : ")),
+                         qPrintable(synced.said));
+            }
+            QVERIFY(remoteHead() != before);
+            QVERIFY(store::syncLibrary(aliceHistory).ok());
+            QCOMPARE(readFile(aliceFile), QByteArray("A\r\nBRUNO 2\r\n"));
+            QCOMPARE(batch(alice), batch(bruno));
         } else if (scenario == QStringLiteral("outside the library")) {
             const QByteArray before = remoteHead();
             writeFile(bruno + QStringLiteral("/../travail-en-cours.txt"), "pas pour l'équipe\n");
@@ -523,8 +632,10 @@ private slots:
     void checkReportOpensEntries() {
         editor::CheckReport report;
         report.setLines(
-            {QStringLiteral("Cobol/Batch/F020Section.txt: not listed: character 5 is not a hyphen"),
-             QStringLiteral("Cobol/Batch/F050-Large.txt: line 12: passes column 72 (ends at column 75)")});
+            {QStringLiteral(
+                 "Cobol/Batch/F020Section.txt: non listé : le cinquième caractère n'est pas un tiret"),
+             QStringLiteral(
+                 "Cobol/Batch/F050-Large.txt: ligne 12 : dépasse la colonne 72 (finit en colonne 75)")});
         QSignalSpy open(&report, &editor::CheckReport::openEntry);
         emit report.list()->itemActivated(report.list()->item(1));
         QCOMPARE(open.count(), 1);
@@ -575,8 +686,9 @@ private slots:
         QVERIFY(report);
         QCOMPARE(report->list()->count(), 1);
         QCOMPARE(report->list()->item(0)->text(),
-                 QStringLiteral("Cobol/Batch/F020Section.txt: not listed: character 5 is not a hyphen"));
-        report->setLines({kPath + QStringLiteral(": line 1: passes column 72 (ends at column 75)")});
+                 QStringLiteral(
+                     "Cobol/Batch/F020Section.txt: non listé : le cinquième caractère n'est pas un tiret"));
+        report->setLines({kPath + QStringLiteral(": ligne 1 : dépasse la colonne 72 (finit en colonne 75)")});
         emit report->list()->itemActivated(report->list()->item(0));
         QVERIFY(window.hasTemplate());
         QCOMPARE(window.openPlace().fileName, QStringLiteral("F010-Paragraphe.txt"));
@@ -866,7 +978,7 @@ private slots:
         writeFile(library + u'/' + kPath, "       PARAGRAPHE.\r\n       EXIT.\n");
         const platform::GitOutcome broken = history.commitPaths({kPath}, QStringLiteral("Modifie"));
         QCOMPARE(broken.failure, platform::GitFailure::HookRefused);
-        QVERIFY2(broken.message().contains(QStringLiteral("mixed line endings")),
+        QVERIFY2(broken.message().contains(QStringLiteral("fins de ligne mêlées")),
                  qPrintable(broken.message()));
         QCOMPARE(git(library, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
                  QByteArray("Modifie\n"));

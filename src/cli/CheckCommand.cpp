@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cli/ExitStatus.h"
+#include "cli/NameEscape.h"
 #include "cli/NameMatch.h"
 #include "platform/StandardStreams.h"
 #include "store/Library.h"
@@ -86,14 +87,15 @@ std::optional<QStringList> narrowed(const library::SelectorRows& rows, const QSt
 } // namespace
 
 QString checkHelpLines() {
-    return QStringLiteral(
-        "  check [CATEGORY[/LANGUAGE]] [--quiet]\n"
-        "                            one line per problem of the library (or part):\n"
-        "                            names not listed or not read, clashing names and\n"
-        "                            sort keys, unreadable or oversized templates, mixed\n"
-        "                            line endings, bytes undefined in Windows-1252, and\n"
-        "                            in COBOL categories lines past column 72 and column-7\n"
-        "                            indicators out of place; --quiet prints nothing\n");
+    return QStringLiteral("  check [CATEGORY[/LANGUAGE]] [--quiet]\n"
+                          "                            one line per problem of the library (or part),\n"
+                          "                            in French: names not listed, dimmed or refused,\n"
+                          "                            clashing names, sort keys and titles, templates\n"
+                          "                            not read (links to nothing, loops), mixed line\n"
+                          "                            endings or encodings, NUL bytes, bytes the window\n"
+                          "                            shows as U+FFFD, and in COBOL categories lines past\n"
+                          "                            column 72 as the window counts them; --quiet\n"
+                          "                            prints nothing\n");
 }
 
 int runCheck(const QStringList& words) {
@@ -146,7 +148,11 @@ int runCheck(const QStringList& words) {
     }
     if (lines.isEmpty())
         return kDone;
-    if (!request->quiet && !platform::writeStandardOutput((lines.join(u'\n') + u'\n').toUtf8()))
+    // A name may hold a line break: each problem stays one line, its names written as `list` writes them.
+    QString text;
+    for (const QString& line : std::as_const(lines))
+        text += escapedName(line) + u'\n';
+    if (!request->quiet && !platform::writeStandardOutput(text.toUtf8()))
         return kOutputFailed;
     return kProblemsFound;
 }

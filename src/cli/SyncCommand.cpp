@@ -16,8 +16,13 @@ QString syncHelpLines() {
         "                            without questions: saved changes left out of the\n"
         "                            history are recorded first, and a template both sides\n"
         "                            changed is kept twice (the team's text under its name,\n"
-        "                            yours beside it); one line per object brought (reçu),\n"
-        "                            sent (envoyé) or kept twice (gardé en double)\n");
+        "                            yours beside it); before sending, one line per author\n"
+        "                            of what goes (à envoyer: commits, objects touched), then\n"
+        "                            one line per object brought (reçu), sent (envoyé), kept\n"
+        "                            twice (gardé en double), renumbered or renamed where two\n"
+        "                            objects of a language would share a sort key or a title\n"
+        "                            (renuméroté, renommé: a commit of its own); a branch with\n"
+        "                            commits outside the library is not sent (status 10)\n");
 }
 
 int runSync(const QStringList& words) {
@@ -55,12 +60,30 @@ int runSync(const QStringList& words) {
     platform::GitLibrary git(library.root());
     store::SyncOptions options;
     options.keepBothUnanswered = true;
+    // What goes is said before it goes, as soon as it is known (a script's log shows it even when the
+    // remote then refuses it).
+    bool outputFailed = false;
+    bool recordedSaid = false;
+    const auto sayRecorded = [&recordedSaid](const QStringList& recorded, QStringList* lines) {
+        if (!recordedSaid)
+            for (const QString& path : recorded)
+                *lines << QStringLiteral("enregistré : %1").arg(path);
+        recordedSaid = true;
+    };
+    options.beforeSending = [&](const store::SyncReport& soFar) {
+        QStringList lines;
+        sayRecorded(soFar.recorded, &lines);
+        for (const QString& what : soFar.sending)
+            lines << QStringLiteral("à envoyer : %1").arg(what);
+        if (!lines.isEmpty() && !platform::writeStandardOutput((lines.join(u'\n') + u'\n').toUtf8()))
+            outputFailed = true;
+    };
     const store::SyncReport report = store::syncLibrary(git, {}, options);
     QStringList lines;
-    for (const QString& path : report.recorded)
-        lines << QStringLiteral("enregistré : %1").arg(path);
+    sayRecorded(report.recorded, &lines);
     lines += report.lines;
-    if (!lines.isEmpty() && !platform::writeStandardOutput((lines.join(u'\n') + u'\n').toUtf8()))
+    if (outputFailed ||
+        (!lines.isEmpty() && !platform::writeStandardOutput((lines.join(u'\n') + u'\n').toUtf8())))
         return kOutputFailed;
     if (report.ok())
         return kDone;

@@ -638,7 +638,9 @@ SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
     , conflictTitle_(new QLabel(this))
     , versions_(new SideBySide(this))
     , result_(textPane(this, false))
-    , keepBoth_(new QPushButton(QStringLiteral("Garder les deux"), this)) {
+    , keepBoth_(new QPushButton(QStringLiteral("Garder les deux"), this))
+    , sending_(new QListWidget(this))
+    , send_(new QPushButton(QStringLiteral("Envoyer"), this)) {
     setWindowTitle(QStringLiteral("Synchroniser"));
     step_->setTextFormat(Qt::PlainText);
     step_->setWordWrap(true);
@@ -670,6 +672,24 @@ SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
     conflictColumn->addLayout(choices);
     pages_->addWidget(conflictPage);
 
+    auto* sendingPage = new QWidget(pages_);
+    auto* sendingColumn = new QVBoxLayout(sendingPage);
+    auto* sendingTitle = new QLabel(QStringLiteral("Ce qui partira vers l'équipe :"), sendingPage);
+    sendingTitle->setBuddy(sending_);
+    sending_->setParent(sendingPage);
+    sending_->setAccessibleName(QStringLiteral("Ce qui partira vers l'équipe"));
+    sendingColumn->addWidget(sendingTitle);
+    sendingColumn->addWidget(sending_, 1);
+    auto* sendingChoices = new QHBoxLayout;
+    auto* dontSend = new QPushButton(QStringLiteral("Ne rien envoyer"), sendingPage);
+    send_->setParent(sendingPage);
+    send_->setDefault(true);
+    sendingChoices->addStretch();
+    sendingChoices->addWidget(dontSend);
+    sendingChoices->addWidget(send_);
+    sendingColumn->addLayout(sendingChoices);
+    pages_->addWidget(sendingPage);
+
     auto* column = new QVBoxLayout(this);
     column->addWidget(pages_);
     // Straight to git's stopper: the click is handled while git runs on its own thread.
@@ -686,6 +706,12 @@ SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)
     connect(theirs, &QPushButton::clicked, this, &SyncDialog::keepTheirs);
     connect(keepBoth_, &QPushButton::clicked, this, &SyncDialog::keepBothVersions);
     connect(accept, &QPushButton::clicked, this, &SyncDialog::acceptResult);
+    connect(send_, &QPushButton::clicked, this, &SyncDialog::send);
+    connect(dontSend, &QPushButton::clicked, this, [this] {
+        message_ = QStringLiteral("Rien n'a été envoyé : la bibliothèque est restée comme avant.");
+        step_->setText(message_);
+        pages_->setCurrentIndex(0);
+    });
     connect(result_, &QPlainTextEdit::textChanged, this, [this] { chosen_.reset(); });
     resize(1100, 640);
 }
@@ -698,8 +724,14 @@ void SyncDialog::start() {
     cancel_->setEnabled(true);
     progress_->setRange(0, 0);
     step_->setText(QStringLiteral("Synchronisation…"));
+    store::SyncOptions options;
+    options.askBeforeSending = true;
+    options.agreedSending = agreedSending_;
     git_.later<store::SyncReport>(
-        this, [answers = answers_](platform::GitLibrary& git) { return store::syncLibrary(git, answers); },
+        this,
+        [answers = answers_, options](platform::GitLibrary& git) {
+            return store::syncLibrary(git, answers, options);
+        },
         [this](const store::SyncReport& report) { finish(report); });
 }
 
@@ -722,11 +754,26 @@ void SyncDialog::finish(const store::SyncReport& report) {
         questions_ = report.questions;
         current_ = 0;
         showQuestion();
+    } else if (report.failure == platform::GitFailure::NotYetSent) {
+        sending_->clear();
+        sending_->addItems(report.sending); // items are plain text: names and authors shown as written
+        sending_->setCurrentRow(0);
+        shownSending_ = report.sendingKey;
+        pages_->setCurrentIndex(2);
+        send_->setFocus();
     } else if (report.ok()) {
         answers_.clear();
+        agreedSending_.clear();
         emit synchronized();
     }
     emit syncEnded(report);
+}
+
+void SyncDialog::send() {
+    if (running_ || shownSending_.isEmpty())
+        return;
+    agreedSending_ = shownSending_;
+    start();
 }
 
 void SyncDialog::showQuestion() {

@@ -221,7 +221,8 @@ private:
 // "Synchroniser": the steps with a progress bar and "Annuler" (git runs on its own thread and the window
 // stays usable; "Annuler" ends git and its children at once). Each template both sides changed is asked
 // about once: base, mine and the team's side by side with the differing lines marked, and a result to
-// keep; then the sync starts again with the answers.
+// keep; then the sync starts again with the answers. Before anything is sent, what goes is listed (the
+// commits by author, the objects they touch) and sent only on "Envoyer".
 class SyncDialog : public QDialog {
     Q_OBJECT
 public:
@@ -239,6 +240,11 @@ public:
     // The question shown now, and the choices for it.
     SideBySide* conflictView() const { return versions_; }
     QPlainTextEdit* resultEdit() const { return result_; }
+    // What would go, shown before it goes, one row per author (then the sync's own commits).
+    QListWidget* sendingList() const { return sending_; }
+    QPushButton* sendButton() const { return send_; }
+    // Sends what the list shows (the sync runs again, agreed on it); nothing is sent otherwise.
+    void send();
     void keepMine();
     void keepTheirs();
     // Keeps the team's text under the name and mine beside it, and moves on.
@@ -268,6 +274,10 @@ private:
     SideBySide* versions_;
     QPlainTextEdit* result_;
     QPushButton* keepBoth_;
+    QListWidget* sending_;
+    QPushButton* send_;
+    QString shownSending_; // the sendingKey of the list shown
+    QString agreedSending_;
     QList<store::SyncQuestion> questions_;
     int current_ = 0;
     // The version kept as it is; none once the result was edited.

@@ -11,10 +11,17 @@ namespace platform {
 FileProblem fileProblem(const QString& path, qint64 sizeLimit) {
     const QByteArray name = QFile::encodeName(path);
     struct stat status = {};
-    if (::stat(name.constData(), &status) != 0)
-        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? FileProblem::Missing
-               : errno == EACCES                                     ? FileProblem::NoPermission
-                                                                     : FileProblem::ReadError;
+    if (::stat(name.constData(), &status) != 0) {
+        if (errno == ELOOP)
+            return FileProblem::LinkLoop;
+        if (errno == EACCES)
+            return FileProblem::NoPermission;
+        if (errno != ENOENT && errno != ENOTDIR)
+            return FileProblem::ReadError;
+        // The entry may be there as a link whose target is not.
+        return ::lstat(name.constData(), &status) == 0 && S_ISLNK(status.st_mode) ? FileProblem::DanglingLink
+                                                                                  : FileProblem::Missing;
+    }
     if (!S_ISREG(status.st_mode))
         return FileProblem::NotAFile;
     if (sizeLimit >= 0 && status.st_size > sizeLimit)
@@ -25,6 +32,7 @@ FileProblem fileProblem(const QString& path, qint64 sizeLimit) {
     if (fd < 0)
         return errno == EACCES || errno == EPERM ? FileProblem::NoPermission
                : errno == ENOENT                 ? FileProblem::Missing
+               : errno == ELOOP                  ? FileProblem::LinkLoop
                                                  : FileProblem::ReadError;
     const bool looked = ::fstat(fd, &status) == 0;
     ::close(fd);

@@ -8,7 +8,9 @@ namespace platform {
 // later than the failure; it only serves to tell the user why).
 enum class FileProblem {
     None,         // readable now
-    Missing,      // no such entry (or a link to nothing)
+    Missing,      // no such entry
+    DanglingLink, // a symbolic link to nothing
+    LinkLoop,     // symbolic links that lead back to themselves
     NotAFile,     // a folder, a pipe, a device
     TooLarge,     // more than the size limit
     NoPermission, // the user may not read it

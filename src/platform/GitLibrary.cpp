@@ -64,6 +64,8 @@ QString gitFailureMessage(GitFailure failure) {
         return QStringLiteral(
             "Aucun dépôt n'existe à l'adresse du dépôt distant : vérifiez l'adresse (URL ou "
             "chemin).");
+    case GitFailure::NotYetSent:
+        return QStringLiteral("Voici ce qui partira vers l'équipe : rien n'est envoyé avant « Envoyer ».");
     case GitFailure::HookRefused:
         return QStringLiteral("Un crochet git du dépôt a refusé l'enregistrement :");
     case GitFailure::RemoteExists:

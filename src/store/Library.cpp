@@ -27,6 +27,10 @@ QString readFailureText(ReadFailure failure) {
         return QStringLiteral("Non lu : le nom doit commencer par F et finir par .txt.");
     case ReadFailure::Missing:
         return QStringLiteral("Non lu : ce gabarit n'existe plus.");
+    case ReadFailure::DanglingLink:
+        return QStringLiteral("Non lu : ce gabarit est un lien vers un fichier qui n'existe pas.");
+    case ReadFailure::LinkLoop:
+        return QStringLiteral("Non lu : ce gabarit est un lien qui mène à lui-même (une boucle de liens).");
     case ReadFailure::NotAFile:
         return QStringLiteral("Non lu : ce gabarit n'est pas un fichier.");
     case ReadFailure::TooLarge:
@@ -39,11 +43,14 @@ QString readFailureText(ReadFailure failure) {
     return {};
 }
 
-namespace {
-ReadFailure failureOf(platform::FileProblem problem) {
+ReadFailure readFailureOf(platform::FileProblem problem) {
     switch (problem) {
     case platform::FileProblem::Missing:
         return ReadFailure::Missing;
+    case platform::FileProblem::DanglingLink:
+        return ReadFailure::DanglingLink;
+    case platform::FileProblem::LinkLoop:
+        return ReadFailure::LinkLoop;
     case platform::FileProblem::NotAFile:
         return ReadFailure::NotAFile;
     case platform::FileProblem::TooLarge:
@@ -56,7 +63,6 @@ ReadFailure failureOf(platform::FileProblem problem) {
     }
     return ReadFailure::ReadError;
 }
-} // namespace
 
 Library::Library(QString root)
     : root_(std::move(root)) {}
@@ -129,7 +135,7 @@ TemplateRead Library::read(const QString& category, const QString& language, con
     const QString path = platform::childPath(folder, fileName);
     const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
     if (!bytes) {
-        result.failure = failureOf(platform::fileProblem(path, library::kTemplateSizeLimit));
+        result.failure = readFailureOf(platform::fileProblem(path, library::kTemplateSizeLimit));
         return result;
     }
     // Decoding, filling and shaping run as one pass over the file's bytes.

@@ -7,6 +7,7 @@
 #include "library/ObjectNames.h"
 #include "library/SelectorRows.h"
 #include "library/ShapedTemplate.h"
+#include "platform/FileProblem.h"
 
 // The template library on disk, "Gabarit" / category / language / one file per object, as every front end
 // sees it: the window, the command line and the library editor walk it only through this class.
@@ -25,6 +26,8 @@ enum class ReadFailure {
     NoLanguageFolder, // the category or language folder is gone (or the root)
     RefusedName,      // the name does not begin with "F" or does not end in ".txt"
     Missing,          // no such entry any more
+    DanglingLink,     // a symbolic link to nothing
+    LinkLoop,         // symbolic links that lead back to themselves
     NotAFile,         // a folder, a pipe or a device named like a template
     TooLarge,         // more than library::kTemplateSizeLimit
     NoPermission,     // the user may not read it
@@ -33,6 +36,9 @@ enum class ReadFailure {
 
 // What the display says in place of a template that could not be read: one short French sentence.
 QString readFailureText(ReadFailure failure);
+
+// Why a template named as the reader reads could not be read, from what the system says of its path.
+ReadFailure readFailureOf(platform::FileProblem problem);
 
 struct TemplateRead {
     ReadFailure failure = ReadFailure::None;

@@ -8,7 +8,9 @@
 #include "library/LibraryProblems.h"
 #include "library/NameRule.h"
 #include "library/ObjectNames.h"
+#include "library/ShapedTemplate.h"
 #include "library/TemplateText.h"
+#include "output/CobolColumns.h"
 #include "platform/FileProblem.h"
 #include "platform/FolderEntries.h"
 #include "platform/TextFiles.h"
@@ -17,68 +19,78 @@ namespace store {
 
 namespace {
 
-QString unreadable(platform::FileProblem problem) {
-    switch (problem) {
-    case platform::FileProblem::Missing:
-        return QStringLiteral("not read: gone while the library was checked");
-    case platform::FileProblem::NotAFile:
-        return QStringLiteral("not read: not a file");
-    case platform::FileProblem::TooLarge:
-        return QStringLiteral("not read: larger than the 32 MiB limit");
-    case platform::FileProblem::NoPermission:
-        return QStringLiteral("not read: permission denied");
-    case platform::FileProblem::None:
-    case platform::FileProblem::ReadError:
-        break;
-    }
-    return QStringLiteral("not read: the system could not read it");
-}
-
-QString refusedName(const QString& name) {
-    const bool f = name.startsWith(u'F', Qt::CaseInsensitive);
-    const bool txt = name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
-    if (!f && !txt)
-        return QStringLiteral("not read: the name does not begin with \"F\" nor end in \".txt\"");
-    return f ? QStringLiteral("not read: the name does not end in \".txt\"")
-             : QStringLiteral("not read: the name does not begin with \"F\"");
+// The window's own sentence (a dimmed row's tip, an entry left out, a read that failed) as the rest of a
+// report line.
+QString asReportText(QString sentence) {
+    if (!sentence.isEmpty())
+        sentence[0] = sentence[0].toLower();
+    if (sentence.endsWith(u'.'))
+        sentence.chop(1);
+    return sentence;
 }
 
 // The editor's one name rule (library/NameRule.h), worded for the report; empty for a name it takes.
-QString nameProblem(QStringView name) {
+// `what` is "nom", or "titre" for an object, whose title is what the editor names.
+QString nameProblem(QStringView name, const QString& what) {
     const library::NameCheck check = library::checkName(name);
+    const QString refused = what + QStringLiteral(" refusé : ");
     switch (check.fault) {
     case library::NameFault::None:
         return {};
     case library::NameFault::Empty:
-        return QStringLiteral("name refused: it is empty");
+        return refused + QStringLiteral("il est vide");
     case library::NameFault::Slash:
+        return refused + QStringLiteral("il contient « / »");
     case library::NameFault::Control:
-        return QStringLiteral("name refused: it holds the control character U+%1")
-            .arg(check.character.unicode(), 4, 16, QChar(u'0'));
+        return refused +
+               QStringLiteral("il contient le caractère de contrôle U+%1")
+                   .arg(QString::number(check.character.unicode(), 16).toUpper().rightJustified(4, u'0'));
     case library::NameFault::WindowsCharacter:
-        return QStringLiteral("name refused: a Windows share cannot hold \"%1\"").arg(check.character);
+        return refused + QStringLiteral("un partage Windows refuse le caractère « %1 »").arg(check.character);
     case library::NameFault::EdgeSpace:
-        return QStringLiteral("name refused: it begins or ends with a space");
+        return refused + QStringLiteral("il commence ou finit par une espace");
     case library::NameFault::TrailingDot:
-        return QStringLiteral("name refused: a Windows share cannot hold a name ending in \".\"");
+        return refused + QStringLiteral("un partage Windows refuse un nom qui finit par « . »");
     }
     return {};
 }
 
+} // namespace
+
+QStringList templateProblems(const QByteArray& bytes, bool cobol) {
+    QStringList problems = library::templateProblems(bytes);
+    if (!cobol)
+        return problems;
+    // The window's first look at the template: indentation 0, no prefix, so the head is empty.
+    const library::ShapedTemplate read = library::shapeTemplate(bytes, QStringView());
+    for (const output::CobolColumnFault& fault : output::cobolColumnFaultsAsPasted(read.toPaste, 0))
+        problems << (fault.kind == output::CobolColumnFault::Kind::PastLastColumn
+                         ? QStringLiteral("ligne %1 : dépasse la colonne %2 (finit en colonne %3)")
+                               .arg(fault.line)
+                               .arg(output::kCobolLastColumn)
+                               .arg(fault.column)
+                         : QStringLiteral("ligne %1 : l'indicateur « %2 » passe en colonne %3, hors de la "
+                                          "colonne %4")
+                               .arg(fault.line)
+                               .arg(fault.indicator)
+                               .arg(fault.column)
+                               .arg(output::kCobolIndicatorColumn));
+    return problems;
+}
+
 // The problems of one language folder, in the list's order (entries left out of the list sorted the same
 // way), each line prefixed with the entry's path inside the library.
-} // namespace
 
 QStringList languageProblems(const Library& library, const QString& category, const QString& language) {
     QStringList lines;
     const QString where = category + u'/' + language;
     if (!library::listsObjects(language)) {
-        lines << where + QStringLiteral(": lists no objects: the language's name begins with \".\"");
+        lines << where + QStringLiteral(": ne liste aucun objet : le nom du langage commence par « . »");
         return lines;
     }
     const ObjectListing listing = library.objects(category, language);
     if (!listing.listed) {
-        lines << where + QStringLiteral(": not read: the language folder cannot be listed");
+        lines << where + QStringLiteral(": non lu : le dossier du langage ne peut pas être listé");
         return lines;
     }
     const bool cobol = library::wantsCobolRuler(category);
@@ -90,32 +102,33 @@ QStringList languageProblems(const Library& library, const QString& category, co
         if (hidden.name.startsWith(u'.'))
             continue;
         names << hidden.name;
-        found.append({hidden.name, QStringLiteral("not listed: character 5 is not a hyphen")});
-        const QString nameFault = nameProblem(hidden.name);
+        found.append({hidden.name, asReportText(hidden.reason)});
+        const QString nameFault = nameProblem(hidden.name, QStringLiteral("nom"));
         if (!nameFault.isEmpty())
             found.append({hidden.name, nameFault});
     }
     for (const library::ObjectRow& row : listing.rows) {
         names << row.fileName;
         // An object's title is what the editor names: "F010-Fin..txt" is refused there as "Fin." is.
-        const QString nameFault = nameProblem(
-            row.kind == library::RowKind::Template ? library::objectTitle(row.fileName) : row.fileName);
+        const bool titled = row.kind == library::RowKind::Template;
+        const QString nameFault = nameProblem(titled ? library::objectTitle(row.fileName) : row.fileName,
+                                              titled ? QStringLiteral("titre") : QStringLiteral("nom"));
         if (!nameFault.isEmpty())
             found.append({row.fileName, nameFault});
         if (row.kind == library::RowKind::Separator)
             continue;
         if (row.kind == library::RowKind::Refused) {
-            found.append({row.fileName, refusedName(row.fileName)});
+            found.append({row.fileName, asReportText(row.refusal)});
             continue;
         }
         const QString path = platform::childPath(folder, row.fileName);
         const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
         if (!bytes) {
-            found.append(
-                {row.fileName, unreadable(platform::fileProblem(path, library::kTemplateSizeLimit))});
+            found.append({row.fileName, asReportText(readFailureText(readFailureOf(
+                                            platform::fileProblem(path, library::kTemplateSizeLimit))))});
             continue;
         }
-        for (const QString& problem : library::templateProblems(*bytes, cobol))
+        for (const QString& problem : templateProblems(*bytes, cobol))
             found.append({row.fileName, problem});
     }
     names += platform::undecodableEntryNames(folder);
@@ -135,7 +148,7 @@ QStringList folderNameProblems(const Library& library, const QString& category) 
         platform::undecodableEntryNames(category.isEmpty() ? library.root() : library.categoryPath(category));
     QStringList lines;
     for (const QString& name : names) {
-        const QString nameFault = nameProblem(name);
+        const QString nameFault = nameProblem(name, QStringLiteral("nom"));
         if (!nameFault.isEmpty())
             lines << where + name + QStringLiteral(": ") + nameFault;
     }

@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QSet>
 
+#include "library/LibraryFolders.h"
+#include "library/ObjectNames.h"
 #include "platform/TextFiles.h"
 #include "store/LeftOutChanges.h"
 #include "store/LibraryWrites.h"
@@ -114,7 +116,7 @@ std::optional<QByteArray> blobOf(GitLibrary& git, const ObjectState& state) {
 
 QString withoutExtension(const QString& path) {
     const qsizetype dot = path.lastIndexOf(u'.');
-    return dot > path.lastIndexOf(u'/') ? path.left(dot) : path;
+    return dot > path.lastIndexOf(u'/') + 1 ? path.left(dot) : path; // ".gitattributes" stays whole
 }
 
 // One object's fate, and the lines said about it.
@@ -307,6 +309,93 @@ platform::GitOutcome applyLocalUpdate(GitLibrary& git, const LocalUpdate& plan) 
     return outcome;
 }
 
+// Why an entry of a language cannot stay as it is among the others: the sort key or the title of another
+// (the rules of `quipstack check` and of the editor's titles).
+struct NameClash {
+    bool key = false;
+    bool title = false;
+};
+
+NameClash clashOf(const QString& name, const QStringList& others) {
+    NameClash clash;
+    if (!library::isListedName(name))
+        return clash;
+    const QString key = name.left(4).toCaseFolded();
+    const bool separator = library::isSeparatorRowName(name);
+    for (const QString& other : others) {
+        if (!library::isListedName(other))
+            continue;
+        if (other.left(4).toCaseFolded() == key)
+            clash.key = true;
+        if (!separator && !library::isSeparatorRowName(other) &&
+            library::sameName(library::objectTitle(other), library::objectTitle(name)))
+            clash.title = true;
+    }
+    return clash;
+}
+
+// `name` with a title none of `others` has ("Lecture (2)") and a sort key none has (the next free one after
+// its own, else the nearest before); empty when no key is free.
+QString freeName(const QString& name, const QStringList& others) {
+    QString free = name;
+    const QString title = library::objectTitle(name);
+    for (int n = 2; clashOf(free, others).title; ++n)
+        free = name.left(5) + QStringLiteral("%1 (%2)").arg(title).arg(n) + name.right(4);
+    if (!clashOf(free, others).key)
+        return free;
+    const int key = sortKeyOf(free);
+    if (key < 0)
+        return {};
+    QSet<QString> used;
+    for (const QString& other : others)
+        if (library::isListedName(other))
+            used.insert(other.left(4).toCaseFolded());
+    const auto isFree = [&used](int candidate) {
+        return !used.contains(QStringLiteral("f%1").arg(candidate, 3, 10, QChar(u'0')));
+    };
+    for (int candidate = key + 1; candidate <= kLastKey; ++candidate)
+        if (isFree(candidate))
+            return withSortKey(free, candidate);
+    for (int candidate = key - 1; candidate >= 0; --candidate)
+        if (isFree(candidate))
+            return withSortKey(free, candidate);
+    return {};
+}
+
+// A commit of `start`'s tree with the entries of `indexInfo` laid on it (`update-index --index-info`), in an
+// index of its own so that the user's index is never touched; `made` gets its id.
+platform::GitOutcome commitOnto(GitLibrary& git, const QString& library, const QString& start,
+                                const QByteArray& indexInfo, const QStringList& parents,
+                                const QString& message, QString* made) {
+    const QString index =
+        QDir(platform::gitDirectoryOf(library)).filePath(QStringLiteral("quipstack-sync-index"));
+    QFile::remove(index);
+    platform::GitCall withIndex;
+    withIndex.environment.insert(QStringLiteral("GIT_INDEX_FILE"), index);
+    const auto inIndex = [&](const QStringList& arguments, const QByteArray& input = {}) {
+        platform::GitCall call = withIndex;
+        call.input = input;
+        return git.run(arguments, false, {}, call);
+    };
+    GitLibrary::Run step = inIndex({QStringLiteral("read-tree"), start});
+    if (step.ok() && !indexInfo.isEmpty())
+        step = inIndex({QStringLiteral("update-index"), QStringLiteral("-z"), QStringLiteral("--index-info")},
+                       indexInfo);
+    const GitLibrary::Run tree = step.ok() ? inIndex({QStringLiteral("write-tree")}) : step;
+    QFile::remove(index);
+    if (!tree.ok())
+        return git.outcomeOf(tree);
+    QStringList arguments = {QStringLiteral("commit-tree"), QString::fromLatin1(tree.out.trimmed())};
+    for (const QString& parent : parents)
+        arguments << QStringLiteral("-p") << parent;
+    arguments << QStringLiteral("-m") << message;
+    const GitLibrary::Run commit = git.run(arguments);
+    if (!commit.ok())
+        return git.outcomeOf(commit);
+    *made = QString::fromLatin1(commit.out.trimmed());
+    return {};
+}
+
 } // namespace
 
 QString keptBesideName(const QString& name, const QString& userName, const QStringList& taken) {
@@ -408,21 +497,44 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
                     range);
         if (!log.ok())
             return failWith(git.outcomeOf(log));
-        QMap<QString, int> byAuthor;
+        // By author in the order of their latest commit; the objects as the library names them.
+        QStringList authors;
+        QMap<QString, int> commitsBy;
+        QMap<QString, QStringList> objectsBy;
         QStringList outside;
         for (const QByteArray& record : log.out.split('\x1e')) {
             if (record.isEmpty())
                 continue;
-            const qsizetype line = record.indexOf('\n');
-            byAuthor[QString::fromUtf8(record.left(line))] += 1;
+            // "<author>\0\n<path>\0<path>\0…"
+            const qsizetype line = record.indexOf('\0');
+            const QString author = QString::fromUtf8(record.left(line));
+            if (!authors.contains(author))
+                authors << author;
+            commitsBy[author] += 1;
             for (const QByteArray& name : record.mid(line + 1).split('\0')) {
                 const QString path = QString::fromUtf8(name.trimmed());
-                if (!path.isEmpty() && !path.startsWith(prefix) && !outside.contains(path))
-                    outside << path;
+                if (path.isEmpty())
+                    continue;
+                if (!path.startsWith(prefix)) {
+                    if (!outside.contains(path))
+                        outside << path;
+                    continue;
+                }
+                const QString object = withoutExtension(path.mid(prefix.size()));
+                if (!objectsBy[author].contains(object))
+                    objectsBy[author] << object;
             }
         }
-        for (auto it = byAuthor.cbegin(); it != byAuthor.cend(); ++it)
-            report.sending << QStringLiteral("%1 : %2 enregistrement(s)").arg(it.key()).arg(it.value());
+        for (const QString& author : std::as_const(authors)) {
+            QStringList objects = objectsBy.value(author);
+            std::sort(objects.begin(), objects.end());
+            report.sending << QStringLiteral("%1, %2 enregistrement(s)%3")
+                                  .arg(author)
+                                  .arg(commitsBy.value(author))
+                                  .arg(objects.isEmpty()
+                                           ? QString()
+                                           : QStringLiteral(" : ") + objects.join(QLatin1String(", ")));
+        }
         if (!outside.isEmpty()) {
             report.outside = outside;
             return fail(GitFailure::OutsideLibrary, outside.join(u'\n'));
@@ -540,6 +652,8 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
                                  ? QString::fromUtf8(nameRun.out.trimmed())
                                  : qEnvironmentVariable("GIT_AUTHOR_NAME");
     QString target = theirsHead;
+    QStringList lateLines;  // said after the objects' own lines: what the sync renamed on its own
+    QStringList madeBySync; // the subjects of the commits the sync makes
     if (!base.isEmpty() && base != head && base != theirsHead) {
         // The team's library is the starting point; each of my decisions is laid on it in a temporary
         // index, and the result becomes a commit whose parents are both sides (the push is a fast-forward).
@@ -569,6 +683,7 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
         };
         QStringList commitLines;
         QByteArray indexInfo;
+        QList<ObjectState> mineKept; // where my objects end in the merge, beside the team's
         const auto entry = [&prefix](const QString& mode, const QString& blob, const QString& path) {
             return (mode + u' ' + blob + u'\t' + prefix + path).toUtf8() + '\0';
         };
@@ -629,32 +744,7 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
                     if (d.line.startsWith(QStringLiteral("gardé en double")))
                         d.line += QStringLiteral(" et %1").arg(withoutExtension(kept.path));
                 }
-                // A sort key the team's side took meanwhile: two objects never share one (check would
-                // refuse the library and the window would list them in no sure order); mine moves to the
-                // next free key.
-                const QString folder = kept.path.left(kept.path.lastIndexOf(u'/') + 1);
-                const QString name = kept.path.mid(folder.size());
-                const int key = sortKeyOf(name);
-                const QStringList others = namesIn(folder);
-                if (key >= 0 && std::any_of(others.cbegin(), others.cend(), [&](const QString& other) {
-                        return other != name && sortKeyOf(other) == key;
-                    })) {
-                    int free = -1;
-                    for (int candidate = key + 1; candidate <= kLastKey && free < 0; ++candidate)
-                        if (std::none_of(others.cbegin(), others.cend(),
-                                         [&](const QString& other) { return sortKeyOf(other) == candidate; }))
-                            free = candidate;
-                    if (free < 0) {
-                        report.lines.clear();
-                        return fail(GitFailure::Other,
-                                    QStringLiteral("plus aucune clé libre dans %1 pour %2 : renumérotez ce "
-                                                   "langage, puis synchronisez de nouveau")
-                                        .arg(folder, name));
-                    }
-                    kept.path = folder + withSortKey(name, free);
-                    d.line += QStringLiteral(" (renuméroté en %1 : la clé était prise)")
-                                  .arg(withoutExtension(kept.path));
-                }
+                mineKept.append(kept);
                 taken.insert(kept.path);
             }
             // Against the team's version: what the merge commit does.
@@ -676,25 +766,6 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
             if (d.finals.isEmpty() && d.theirs.present())
                 commitLines << QStringLiteral("Supprime %1").arg(withoutExtension(d.theirs.path));
         }
-        const QString gitDirectory = platform::gitDirectoryOf(library);
-        const QString index = QDir(gitDirectory).filePath(QStringLiteral("quipstack-sync-index"));
-        QFile::remove(index);
-        platform::GitCall withIndex;
-        withIndex.environment.insert(QStringLiteral("GIT_INDEX_FILE"), index);
-        const auto inIndex = [&](const QStringList& arguments, const QByteArray& input = {}) {
-            platform::GitCall call = withIndex;
-            call.input = input;
-            return git.run(arguments, false, {}, call);
-        };
-        GitLibrary::Run step = inIndex({QStringLiteral("read-tree"), theirsHead});
-        if (step.ok() && !indexInfo.isEmpty())
-            step = inIndex(
-                {QStringLiteral("update-index"), QStringLiteral("-z"), QStringLiteral("--index-info")},
-                indexInfo);
-        const GitLibrary::Run tree = step.ok() ? inIndex({QStringLiteral("write-tree")}) : step;
-        QFile::remove(index);
-        if (!tree.ok())
-            return failWith(git.outcomeOf(tree));
         QString message = commitLines.size() == 1
                               ? commitLines.constFirst()
                               : QStringLiteral("Réunit mes modifications et celles de l'équipe");
@@ -703,18 +774,68 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
                 "Réunit mes modifications et celles de l'équipe (la version de l'équipe gardée)");
         else if (commitLines.size() > 1)
             message += QStringLiteral("\n\n") + commitLines.join(u'\n');
-        const GitLibrary::Run commit = git.run(
-            {QStringLiteral("commit-tree"), QString::fromLatin1(tree.out.trimmed()), QStringLiteral("-p"),
-             head, QStringLiteral("-p"), theirsHead, QStringLiteral("-m"), message});
-        if (!commit.ok())
-            return failWith(git.outcomeOf(commit));
-        target = QString::fromLatin1(commit.out.trimmed());
+        const platform::GitOutcome merged =
+            commitOnto(git, library, theirsHead, indexInfo, {head, theirsHead}, message, &target);
+        if (!merged.ok())
+            return failWith(merged);
+        madeBySync << message.section(u'\n', 0, 0);
+        // Two objects of one language with one sort key or one title (each side made one, unaware of the
+        // other's): `check` would refuse the library and the window would list them in no sure order. Mine
+        // give way, in a commit of their own, so that the history says why they moved.
+        QStringList renamedLines;
+        QStringList renameReport;
+        QByteArray renames;
+        for (const ObjectState& kept : std::as_const(mineKept)) {
+            const QString folder = kept.path.left(kept.path.lastIndexOf(u'/') + 1);
+            const QString name = kept.path.mid(folder.size());
+            QStringList others = namesIn(folder);
+            others.removeAll(name);
+            const NameClash clash = clashOf(name, others);
+            if (!clash.title && !clash.key)
+                continue;
+            const QString free = freeName(name, others);
+            if (free.isEmpty()) {
+                report.lines.clear();
+                return fail(GitFailure::Other,
+                            QStringLiteral("plus aucune clé libre dans %1 pour %2 : renumérotez ce langage, "
+                                           "puis synchronisez de nouveau")
+                                .arg(folder, name));
+            }
+            taken.remove(kept.path);
+            taken.insert(folder + free);
+            renames += entry(QStringLiteral("0"), kNoBlob, kept.path);
+            renames += entry(kept.mode, kept.blob, folder + free);
+            const QString from = withoutExtension(kept.path);
+            const QString to = withoutExtension(folder + free);
+            if (clash.title) {
+                renamedLines << QStringLiteral("Renomme %1 en %2 (le titre était pris)").arg(from, to);
+                renameReport << QStringLiteral("renommé : %1 en %2 (le titre était pris)").arg(from, to);
+            } else {
+                renamedLines << QStringLiteral("Renumérote %1 en %2 (la clé était prise)").arg(from, to);
+                renameReport << QStringLiteral("renuméroté : %1 en %2 (la clé était prise)").arg(from, to);
+            }
+        }
+        if (!renames.isEmpty()) {
+            QString renameMessage =
+                renamedLines.size() == 1
+                    ? renamedLines.constFirst()
+                    : QStringLiteral("Renomme les objets que la synchronisation aurait mis en double\n\n") +
+                          renamedLines.join(u'\n');
+            const QString mergeCommit = target;
+            const platform::GitOutcome renamed =
+                commitOnto(git, library, mergeCommit, renames, {mergeCommit}, renameMessage, &target);
+            if (!renamed.ok())
+                return failWith(renamed);
+            madeBySync << renameMessage.section(u'\n', 0, 0);
+        }
+        lateLines = renameReport;
     } else if (base == theirsHead || base.isEmpty()) {
         target = head;
     }
     for (const Decision& d : std::as_const(decisions))
         if (!d.line.isEmpty())
             report.lines << d.line;
+    report.lines += lateLines;
 
     LocalUpdate update;
     if (target != head) {
@@ -724,6 +845,14 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
     }
     // Sent before anything changes here: a refused or cancelled push leaves the library as it was.
     if (target != theirsHead) {
+        for (const QString& subject : std::as_const(madeBySync))
+            report.sending
+                << QStringLiteral("%1, « %2 » (fait par la synchronisation)").arg(userName, subject);
+        report.sendingKey = head + u' ' + theirsHead;
+        if (options.askBeforeSending && options.agreedSending != report.sendingKey)
+            return fail(GitFailure::NotYetSent);
+        if (options.beforeSending)
+            options.beforeSending(report);
         if (git.canceled())
             return fail(GitFailure::Canceled);
         const GitLibrary::Run push = git.run({QStringLiteral("push"), QStringLiteral("--progress"), remote,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QDateTime>
@@ -45,17 +46,30 @@ struct SyncQuestion {
 
 using SyncAnswers = QMap<QString, SyncAnswer>;
 
+struct SyncReport;
+
 struct SyncOptions {
     bool keepBothUnanswered = false; // an unanswered question is answered "KeepBoth" (the command line)
     bool recordLeftOut = true;       // saved changes not yet in the history are recorded first
+    // The editor shows what goes and sends only once the user agreed: a sync that would send something
+    // stops before the push (failure NotYetSent, `sending` filled, nothing changed here or there) unless
+    // `agreedSending` is the `sendingKey` of what the user saw.
+    bool askBeforeSending = false;
+    QString agreedSending;
+    // Told what goes just before it is sent (`recorded` and `sending` of the report so far; the command
+    // line prints them), on the sync's own thread.
+    std::function<void(const SyncReport& soFar)> beforeSending;
 };
 
 struct SyncReport : platform::GitOutcome {
     QList<SyncQuestion> questions; // failure Conflict: the questions left, nothing changed
     QStringList recorded;          // saved changes recorded first (paths inside the library)
-    QStringList sending;           // what goes, before it goes: "<author> : <n> enregistrement(s)"
-    QStringList lines;             // one per object: "reçu : P", "envoyé : P", "gardé en double : P et Q"
-    QStringList outside;           // OutsideLibrary: the files outside the library the branch changes
+    // What goes, before it goes: the branch's commits by author with the objects they touch
+    // ("Bruno, 2 enregistrement(s) : Cobol/Batch/F010-Paragraphe, …"), then the ones the sync makes.
+    QStringList sending;
+    QString sendingKey;  // what `sending` was computed from: both sides' commits and the answers
+    QStringList lines;   // one per object: "reçu : P", "envoyé : P", "gardé en double : P et Q"
+    QStringList outside; // OutsideLibrary: the files outside the library the branch changes
 };
 
 SyncReport syncLibrary(platform::GitLibrary& git, const SyncAnswers& answers = {},

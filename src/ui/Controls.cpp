@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include "output/CopyTransform.h"
+#include "ui/ObjectListAccessible.h"
 
 namespace ui {
 
@@ -95,6 +96,11 @@ ObjectListBox::ObjectListBox(QWidget* parent)
     header()->setStretchLastSection(true);
     setHeading(QString());
     connect(this, &QTreeWidget::itemSelectionChanged, this, &ObjectListBox::selectionMoved);
+    static const bool heard = [] {
+        QAccessible::installFactory(objectListAccessible);
+        return true;
+    }();
+    Q_UNUSED(heard)
 }
 
 void ObjectListBox::setListIndex(int row) {

@@ -61,4 +61,37 @@ expect_completion "indentation levels" "0|1|2|3|4|5|6|7" print --indent ""
 expect_completion "check takes a category" "Cobol/" check --library "$lib" C
 expect_completion "options of check" "--quiet" check --q
 
+# ---- A colleague swaps a template for a FIFO and back, as fast as the file system lets him: print and check
+# must refuse the FIFO or read the file, and never wait on it. A wait is one chance in hundreds per read, so
+# each command runs a few hundred times against a swapper that never sleeps.
+swap_dir="$lib/Scripts/Shell"
+printf 'echo swapped\n' >"$work/regular"
+mkfifo "$work/pipe"
+python3 - "$work/regular" "$work/pipe" "$swap_dir/F020-Swapped.txt" "$work/swapping" <<'PY' &
+import os, sys
+regular, pipe, target, flag = sys.argv[1:]
+open(flag, "w").close()
+side = 0
+while os.path.exists(flag):
+    source = (regular, pipe)[side]
+    link = target + ".next"
+    os.link(source, link)
+    os.rename(link, target)
+    side ^= 1
+PY
+swapper=$!
+pids+=("$swapper")
+until [ -e "$swap_dir/F020-Swapped.txt" ]; do sleep 0.01; done
+waited=0
+for _ in $(seq 300); do
+    timeout 5 "$program" print --library "$lib" Scripts/Shell/Swapped >/dev/null 2>&1
+    [ $? -eq 124 ] && waited=$((waited + 1))
+    timeout 5 "$program" check --quiet --library "$lib" Scripts >/dev/null 2>&1
+    [ $? -eq 124 ] && waited=$((waited + 1))
+done
+rm -f "$work/swapping"
+wait "$swapper" 2>/dev/null
+[ "$waited" -eq 0 ] && pass "a template swapped for a FIFO never holds print or check" ||
+    fail "print or check waited on a swapped-in FIFO $waited times of 600"
+
 e2e_finish
