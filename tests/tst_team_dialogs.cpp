@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QUndoStack>
@@ -23,6 +25,7 @@
 #include "editor/TemplateEditor.h"
 #include "platform/GitLibrary.h"
 #include "platform/MessageBox.h"
+#include "platform/Question.h"
 #include "platform/TemplateLocks.h"
 #include "store/FileSteps.h"
 #include "store/Library.h"
@@ -88,6 +91,43 @@ CommandRun syncCommand(const QString& library) {
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A web server with no repository: every request answered "404 Not Found".
+class NoRepositoryServer : public QTcpServer {
+public:
+    NoRepositoryServer() {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+                    socket->flush();
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/equipe.git").arg(serverPort()); }
+};
+
+// "Partager…" chosen in the window, the address typed and the button clicked as the user would.
+editor::ShareDialog* shareThroughWindow(editor::EditorWindow& window, const QString& address,
+                                        bool wait = true) {
+    window.action(QStringLiteral("MnPartager"))->trigger();
+    const QList<editor::ShareDialog*> dialogs = window.findChildren<editor::ShareDialog*>();
+    if (dialogs.isEmpty())
+        return nullptr;
+    editor::ShareDialog* dialog = dialogs.constLast();
+    if (!QTest::qWaitForWindowExposed(dialog))
+        return nullptr;
+    dialog->address()->clear();
+    QTest::keyClicks(dialog->address(), address);
+    QSignalSpy ended(dialog, &editor::ShareDialog::ended);
+    QTest::mouseClick(dialog->shareButton(), Qt::LeftButton);
+    if (wait && !ended.wait(60000) && ended.isEmpty())
+        return nullptr;
+    return dialog;
 }
 
 } // namespace
@@ -1069,6 +1109,310 @@ private slots:
                  qPrintable(broken.message()));
         QCOMPARE(git(library, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
                  QByteArray("Modifie\n"));
+    }
+
+    // A team's repository whose root is the library (as "Créer l'historique" makes one), on a bare remote.
+    QString teamRepository(const QString& name, const QByteArray& text) {
+        const QString source = root_.path() + QStringLiteral("/source-") + name;
+        writeFile(source + u'/' + kPath, text);
+        git(source, {QStringLiteral("init"), QStringLiteral("-q")});
+        git(source, {QStringLiteral("add"), QStringLiteral("-A")});
+        git(source, {QStringLiteral("-c"), QStringLiteral("user.name=Chef"), QStringLiteral("-c"),
+                     QStringLiteral("user.email=chef@example.org"), QStringLiteral("commit"),
+                     QStringLiteral("-qm"), QStringLiteral("Début")});
+        const QString bare = root_.path() + u'/' + name + QStringLiteral(".git");
+        git(root_.path(),
+            {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), source, bare});
+        return bare;
+    }
+
+    // Entries of a folder and of its parent, to see that a failed share changed nothing and left nothing.
+    static QStringList around(const QString& library) {
+        QStringList seen;
+        QDirIterator all(QFileInfo(library).path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext())
+            seen << all.next();
+        seen.sort();
+        return seen;
+    }
+
+    // Every failure of "Partager…" says its true cause in French (never "Git a échoué." with the tail of
+    // git's English), stops the progress bar, and leaves the library and its folder as they were, whether
+    // the team's library was to be cloned or added as the remote.
+    void shareFailuresSayTheirCause_data() {
+        QTest::addColumn<QString>("address"); // "@ROOT@" is the test's folder, "@HTTP@" a server with nothing
+        QTest::addColumn<bool>("tracked");
+        QTest::addColumn<QString>("expected");
+        const QString nowhere = platform::gitFailureMessage(platform::GitFailure::RemoteNotFound);
+        const QString refused = platform::gitFailureMessage(platform::GitFailure::AuthenticationFailed);
+        for (const bool tracked : {false, true}) {
+            const char* mode = tracked ? "remote" : "clone";
+            QTest::addRow("%s: a path where nothing is", mode)
+                << QStringLiteral("@ROOT@/nulle-part/equipe.git") << tracked << nowhere;
+            QTest::addRow("%s: a folder that is no repository", mode)
+                << QStringLiteral("@ROOT@/pas-un-depot") << tracked << nowhere;
+            QTest::addRow("%s: a file URL where nothing is", mode)
+                << QStringLiteral("file://@ROOT@/absent.git") << tracked << nowhere;
+            QTest::addRow("%s: a web server without the repository", mode)
+                << QStringLiteral("@HTTP@") << tracked << nowhere;
+            QTest::addRow("%s: an ssh key refused", mode)
+                << QStringLiteral("ssh://equipe@serveur.invalid/bibliotheque.git") << tracked << refused;
+            QTest::addRow("%s: an address that looks like an option", mode)
+                << QStringLiteral("--upload-pack=touch @ROOT@/injecte") << tracked << nowhere;
+            QTest::addRow("%s: no address", mode)
+                << QString() << tracked
+                << QStringLiteral("Indiquez l'adresse du dépôt de l'équipe : une URL ou un chemin.");
+        }
+    }
+    void shareFailuresSayTheirCause() {
+        QFETCH(QString, address);
+        QFETCH(bool, tracked);
+        QFETCH(QString, expected);
+        QDir().mkpath(root_.path() + QStringLiteral("/pas-un-depot"));
+        NoRepositoryServer server;
+        address.replace(QStringLiteral("@ROOT@"), root_.path())
+            .replace(QStringLiteral("@HTTP@"), server.url());
+        const QString refusingSsh = root_.path() + QStringLiteral("/refusing-ssh");
+        writeFile(refusingSsh,
+                  "#!/bin/sh\necho 'equipe@serveur.invalid: Permission denied (publickey).' >&2\n"
+                  "exit 255\n");
+        QFile(refusingSsh)
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("GIT_SSH_COMMAND", refusingSsh.toLocal8Bit());
+        const auto noSsh = qScopeGuard([] { qunsetenv("GIT_SSH_COMMAND"); });
+
+        const QString library = root_.path() + QStringLiteral("/partage-") +
+                                QString::number(qHash(QString::fromUtf8(QTest::currentDataTag()))) +
+                                QStringLiteral("/Gabarit");
+        writeFile(library + u'/' + kPath, "       PARAGRAPHE.\r\n");
+        if (tracked) {
+            git(library, {QStringLiteral("init"), QStringLiteral("-q")});
+            git(library, {QStringLiteral("add"), QStringLiteral("-A")});
+            git(library, {QStringLiteral("-c"), QStringLiteral("user.name=Alice"), QStringLiteral("-c"),
+                          QStringLiteral("user.email=alice@example.org"), QStringLiteral("commit"),
+                          QStringLiteral("-qm"), QStringLiteral("Début")});
+        }
+        const QStringList before = around(library);
+        editor::EditorWindow window(library);
+        editor::TeamCommands commands(window);
+        editor::ShareDialog* dialog = shareThroughWindow(window, address);
+        QVERIFY(dialog);
+        QVERIFY(!dialog->running());
+        QVERIFY2(dialog->message().startsWith(expected), qPrintable(dialog->message()));
+        for (const char* wrong : {"Git a échoué", "and the repository exists", "fatal:"})
+            QVERIFY2(!dialog->message().contains(QString::fromUtf8(wrong)), qPrintable(dialog->message()));
+        // The bar stopped, empty; the button offered again.
+        QCOMPARE(dialog->progressBar()->maximum(), 100);
+        QCOMPARE(dialog->progressBar()->value(), 0);
+        QVERIFY(dialog->shareButton()->isEnabled());
+        QVERIFY(!dialog->cancelButton()->isEnabled());
+        QCOMPARE(around(library), before);
+        QVERIFY(!QFileInfo::exists(root_.path() + QStringLiteral("/injecte")));
+        if (tracked)
+            QCOMPARE(git(library, {QStringLiteral("remote")}), QByteArray());
+    }
+
+    // "Partager…" in the window: the team's library cloned in place of one that held templates (kept
+    // beside, without the lock of the template that was open), or the team's remote added to a history; the
+    // sync then works; "Annuler" ends a clone at once and leaves nothing.
+    void shareClonesOrAddsTheRemote() {
+        const QString remote = teamRepository(QStringLiteral("equipe"), "       EQUIPE.\r\n");
+        const QString library = root_.path() + QStringLiteral("/nouveau/Gabarit");
+        const QString mine = QStringLiteral("Cobol/Batch/F030-Ancien.txt");
+        writeFile(library + u'/' + mine, "       ANCIEN.\r\n");
+        {
+            editor::EditorWindow window(library);
+            editor::TeamCommands commands(window);
+            QVERIFY(window.openTemplate(
+                {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F030-Ancien.txt")}));
+            QVERIFY(QFileInfo::exists(platform::TemplateLocks::lockPath(library + u'/' + mine)));
+            editor::ShareDialog* dialog = shareThroughWindow(window, remote);
+            QVERIFY(dialog);
+            QVERIFY2(dialog->message().startsWith(
+                         QStringLiteral("La bibliothèque de l'équipe est maintenant la vôtre.")),
+                     qPrintable(dialog->message()));
+            QCOMPARE(dialog->progressBar()->value(), 100);
+            QCOMPARE(readFile(library + u'/' + kPath), QByteArray("       EQUIPE.\r\n"));
+            QVERIFY(!QFileInfo::exists(library + u'/' + mine));
+            const QString aside = library + QStringLiteral(" (avant partage)");
+            QVERIFY(dialog->message().contains(aside));
+            QCOMPARE(readFile(aside + u'/' + mine), QByteArray("       ANCIEN.\r\n"));
+            QCOMPARE(QDir(aside + QStringLiteral("/Cobol/Batch")).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("F030-Ancien.txt")});
+            // The window follows: the history seen, the vanished template closed, the sync offered.
+            QVERIFY(window.history()->tracked());
+            QVERIFY(!window.hasTemplate());
+            settle(window.history()->git());
+            window.menu(QStringLiteral("BibliothequeMenu"))->aboutToShow();
+            settle(window.history()->git());
+            QVERIFY2(window.action(QStringLiteral("MnSynchroniser"))->isEnabled(),
+                     qPrintable(window.action(QStringLiteral("MnSynchroniser"))->toolTip()));
+        }
+
+        // A library with a history of its own: the team's (empty) remote added, then a sync sends it.
+        const QString empty = root_.path() + QStringLiteral("/vide.git");
+        git(root_.path(), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), empty});
+        const QString own = root_.path() + QStringLiteral("/a-soi/Gabarit");
+        writeFile(own + u'/' + kPath, "       A SOI.\r\n");
+        git(own, {QStringLiteral("init"), QStringLiteral("-q")});
+        git(own, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Alice")});
+        git(own,
+            {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("alice@example.org")});
+        git(own, {QStringLiteral("add"), QStringLiteral("-A")});
+        git(own, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("Début")});
+        {
+            editor::EditorWindow window(own);
+            editor::TeamCommands commands(window);
+            editor::ShareDialog* dialog = shareThroughWindow(window, empty);
+            QVERIFY(dialog);
+            QVERIFY2(dialog->message().startsWith(QStringLiteral("Dépôt distant ajouté")),
+                     qPrintable(dialog->message()));
+            QCOMPARE(
+                git(own, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")}),
+                empty.toUtf8() + '\n');
+            // Once more: the remote is there, and the dialog says so with its address.
+            editor::ShareDialog* again = shareThroughWindow(window, remote);
+            QVERIFY(again);
+            QVERIFY2(again->message().startsWith(
+                         platform::gitFailureMessage(platform::GitFailure::RemoteExists)) &&
+                         again->message().contains(empty),
+                     qPrintable(again->message()));
+        }
+        QVERIFY(syncThrough(QStringLiteral("dialog"), own).ok);
+        QCOMPARE(git(empty, {QStringLiteral("log"), QStringLiteral("--all"), QStringLiteral("--format=%s")}),
+                 QByteArray("Début\n"));
+
+        // A clone that hangs (ssh that never answers): a real click on "Annuler" ends it, nothing is left.
+        const QString pids = root_.path() + QStringLiteral("/share-ssh-pids");
+        const QString fakeSsh = root_.path() + QStringLiteral("/share-hanging-ssh");
+        writeFile(fakeSsh, QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nsleep 600 &\necho $! >> '%1'\nwait\n")
+                               .arg(pids)
+                               .toUtf8());
+        QFile(fakeSsh).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
+        qputenv("GIT_SSH_COMMAND", fakeSsh.toLocal8Bit());
+        const auto noSsh = qScopeGuard([] { qunsetenv("GIT_SSH_COMMAND"); });
+        const QString later = root_.path() + QStringLiteral("/plus-tard/Gabarit");
+        QDir().mkpath(later);
+        const QStringList before = around(later);
+        editor::EditorWindow window(later);
+        editor::TeamCommands commands(window);
+        editor::ShareDialog* dialog =
+            shareThroughWindow(window, QStringLiteral("ssh://equipe.invalid/bibliotheque.git"), false);
+        QVERIFY(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(pids).count('\n'), 2, 30000);
+        QVERIFY(dialog->running());
+        QSignalSpy ended(dialog, &editor::ShareDialog::ended);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QVERIFY(ended.wait(10000) || !ended.isEmpty());
+        QCOMPARE(dialog->message(), platform::gitFailureMessage(platform::GitFailure::Canceled));
+        QCOMPARE(dialog->progressBar()->maximum(), 100);
+        QCOMPARE(dialog->progressBar()->value(), 0);
+        QCOMPARE(around(later), before);
+    }
+
+    // Bibliothèque › Historique : gabarits supprimés: what the history holds and the folder no longer does,
+    // deleted by the editor or by a teammate, brought back byte for byte by a click as a plan that Edition
+    // names and takes back: under its own name, last under a new key when its key is another's now, its
+    // language made again when it went too.
+    void deletedTemplatesComeBack() {
+        const QString library = root_.path() + QStringLiteral("/supprimes/Gabarit");
+        const QByteArray paragraphe("       PARAGRAPHE.\r\n      * \xC9T\xC9\r\n");
+        writeFile(library + u'/' + kPath, paragraphe);
+        writeFile(library + QStringLiteral("/Cobol/Batch/F020-Section.txt"), "       SECTION.\r\n");
+        writeFile(library + QStringLiteral("/Cobol/Ecran/F010-Saisie.txt"), "       SAISIE.\n");
+        git(library, {QStringLiteral("init"), QStringLiteral("-q")});
+        git(library, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Alice")});
+        git(library,
+            {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("alice@example.org")});
+        git(library, {QStringLiteral("add"), QStringLiteral("-A")});
+        git(library, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("Début")});
+        // A teammate's deletions: a whole language, and a template whose key another took since.
+        git(library, {QStringLiteral("rm"), QStringLiteral("-rq"), QStringLiteral("Cobol/Ecran"),
+                      QStringLiteral("Cobol/Batch/F020-Section.txt")});
+        git(library,
+            {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("Supprime Ecran et Section")});
+        writeFile(library + QStringLiteral("/Cobol/Batch/F020-Autre.txt"), "       AUTRE.\r\n");
+        git(library, {QStringLiteral("add"), QStringLiteral("-A")});
+        git(library, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("Ajoute Autre")});
+
+        editor::EditorWindow window(library);
+        editor::TeamCommands commands(window);
+        // The editor's own deletion.
+        window.choose(
+            {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Paragraphe.txt")});
+        platform::setQuestionHook([](const QString&, const QStringList&) { return 0; });
+        const auto noQuestions = qScopeGuard([] { platform::setQuestionHook({}); });
+        QVERIFY(window.deleteChosen());
+        settle(window.history()->git());
+        QVERIFY(!QFileInfo::exists(library + u'/' + kPath));
+
+        window.menu(QStringLiteral("BibliothequeMenu"))->aboutToShow();
+        QAction* deleted = window.action(QStringLiteral("MnGabaritsSupprimes"));
+        QVERIFY(deleted && deleted->isEnabled());
+        deleted->trigger();
+        auto* dialog = window.findChild<editor::DeletedDialog*>();
+        QVERIFY(dialog);
+        settle(window.history()->git());
+        const auto rows = [dialog] {
+            QStringList texts;
+            for (int row = 0; row < dialog->templates()->count(); ++row)
+                texts << dialog->templates()->item(row)->text().section(QStringLiteral("  "), 0, 0);
+            return texts;
+        };
+        QCOMPARE(rows(),
+                 QStringList({QStringLiteral("Cobol/Batch/Paragraphe"), QStringLiteral("Cobol/Batch/Section"),
+                              QStringLiteral("Cobol/Ecran/Saisie")}));
+        const auto bringBack = [&](const QString& row) {
+            dialog->templates()->setCurrentRow(int(rows().indexOf(row)));
+            settle(window.history()->git());
+            QVERIFY(dialog->bringBackButton()->isEnabled());
+            QTest::mouseClick(dialog->bringBackButton(), Qt::LeftButton);
+            settle(window.history()->git());
+        };
+        const auto lastCommit = [&] {
+            return QString::fromUtf8(
+                       git(library, {QStringLiteral("log"), QStringLiteral("-1"),
+                                     QStringLiteral("--format=%s"), QStringLiteral("--name-status")}))
+                .trimmed()
+                .replace(u'\t', u' ')
+                .split(u'\n', Qt::SkipEmptyParts);
+        };
+        QAction* undo = window.action(QStringLiteral("MnAnnuler"));
+
+        bringBack(QStringLiteral("Cobol/Batch/Paragraphe"));
+        QCOMPARE(readFile(library + u'/' + kPath), paragraphe);
+        QCOMPARE(undo->text(), QStringLiteral("Annuler « Ramener « Paragraphe » »"));
+        QCOMPARE(lastCommit(), QStringList({QStringLiteral("Ramène Cobol/Batch/Paragraphe"),
+                                            QStringLiteral("A ") + kPath}));
+        QCOMPARE(rows(),
+                 QStringList({QStringLiteral("Cobol/Batch/Section"), QStringLiteral("Cobol/Ecran/Saisie")}));
+
+        bringBack(QStringLiteral("Cobol/Batch/Section"));
+        QCOMPARE(readFile(library + QStringLiteral("/Cobol/Batch/F020-Autre.txt")),
+                 QByteArray("       AUTRE.\r\n"));
+        const QStringList batch =
+            QDir(library + QStringLiteral("/Cobol/Batch")).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(batch.size(), 3);
+        QVERIFY2(batch.last().endsWith(QStringLiteral("-Section.txt")) &&
+                     batch.last() != QStringLiteral("F020-Section.txt"),
+                 qPrintable(batch.join(u',')));
+        QCOMPARE(readFile(library + QStringLiteral("/Cobol/Batch/") + batch.last()),
+                 QByteArray("       SECTION.\r\n"));
+
+        bringBack(QStringLiteral("Cobol/Ecran/Saisie"));
+        QCOMPARE(readFile(library + QStringLiteral("/Cobol/Ecran/F010-Saisie.txt")),
+                 QByteArray("       SAISIE.\n"));
+        QCOMPARE(rows(), QStringList());
+
+        // Taken back from Edition: the language goes again, and so does the template's history entry.
+        window.undo();
+        settle(window.history()->git());
+        QVERIFY(!QFileInfo::exists(library + QStringLiteral("/Cobol/Ecran")));
+        QCOMPARE(lastCommit().value(0), QStringLiteral("Annule « Ramène Cobol/Ecran/Saisie »"));
+        QCOMPARE(undo->text(), QStringLiteral("Annuler « Ramener « Section » »"));
+        QCOMPARE(git(library, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QByteArray());
     }
 
     void bytesInTheUsersForm_data() {

@@ -1054,6 +1054,10 @@ bool EditorWindow::makeChosenValid() {
     return run(plans().makeValid(chosen()));
 }
 
+bool EditorWindow::bringBack(const LibraryTree::Place& was, const QByteArray& bytes) {
+    return run(plans().bringBack(was, bytes));
+}
+
 // ---- Undo, front, closing
 
 void EditorWindow::undo() {

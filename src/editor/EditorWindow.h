@@ -101,6 +101,8 @@ public:
     bool moveChosen(int steps);
     bool moveChosenTo(const QString& category, const QString& language);
     bool makeChosenValid();
+    // A template deleted earlier, found in the history, brought back as a plan (undoable).
+    bool bringBack(const LibraryTree::Place& was, const QByteArray& bytes);
     // A row dragged onto `target`: its place in the same language, or the end of another language.
     bool dropOn(const QModelIndex& target);
 

@@ -1,17 +1,20 @@
 #include "editor/TeamCommands.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 
 #include "editor/EditorWindow.h"
 #include "editor/LibraryHistory.h"
 #include "editor/LibraryLocation.h"
 #include "editor/TeamDialogs.h"
+#include "library/ObjectNames.h"
 #include "platform/GitLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/TemplateLocks.h"
 #include "store/Library.h"
 #include "store/LibraryCheck.h"
+#include "store/LibraryShare.h"
 
 namespace editor {
 
@@ -42,6 +45,9 @@ TeamCommands::TeamCommands(EditorWindow& window)
             &QAction::triggered, this, &TeamCommands::showCheckReport);
     connect(command(window, menu, QStringLiteral("MnHistorique"), QStringLiteral("Historique du gabarit…")),
             &QAction::triggered, this, &TeamCommands::showHistory);
+    connect(command(window, menu, QStringLiteral("MnGabaritsSupprimes"),
+                    QStringLiteral("Historique : gabarits supprimés…")),
+            &QAction::triggered, this, &TeamCommands::showDeleted);
     connect(command(window, menu, QStringLiteral("MnSynchroniser"), QStringLiteral("Synchroniser…")),
             &QAction::triggered, this, &TeamCommands::showSync);
     connect(command(window, menu, QStringLiteral("MnHorsHistorique"),
@@ -49,6 +55,8 @@ TeamCommands::TeamCommands(EditorWindow& window)
             &QAction::triggered, this, &TeamCommands::showLeftOut);
     connect(command(window, menu, QStringLiteral("MnCreerHistorique"), QStringLiteral("Créer l'historique")),
             &QAction::triggered, this, &TeamCommands::createHistory);
+    connect(command(window, menu, QStringLiteral("MnPartager"), QStringLiteral("Partager…")),
+            &QAction::triggered, this, &TeamCommands::share);
     connect(menu, &QMenu::aboutToShow, this, &TeamCommands::refresh);
     refresh();
 }
@@ -76,6 +84,8 @@ void TeamCommands::refresh() {
     setReason(window_.action(QStringLiteral("MnHistorique")),
               tracked ? (window_.hasTemplate() ? QString() : QStringLiteral("Aucun gabarit n'est ouvert."))
                       : platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
+    setReason(window_.action(QStringLiteral("MnGabaritsSupprimes")),
+              tracked ? QString() : platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
     setReason(window_.action(QStringLiteral("MnHorsHistorique")),
               tracked ? QString() : platform::gitFailureMessage(platform::GitFailure::NotAWorkTree));
     setReason(window_.action(QStringLiteral("MnCreerHistorique")),
@@ -122,11 +132,57 @@ void TeamCommands::showSync() {
     dialog->start();
 }
 
+void TeamCommands::showDeleted() {
+    if (!gitIsThere())
+        return;
+    auto* dialog = new DeletedDialog(*git_, &window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &DeletedDialog::bringBackAsked, this,
+            [this, dialog](const QString& path, const QByteArray& bytes) {
+                const LibraryTree::Place was{path.section(u'/', 0, 0), path.section(u'/', 1, 1),
+                                             path.section(u'/', 2)};
+                if (window_.bringBack(was, bytes)) {
+                    dialog->setMessage(QStringLiteral("« %1 » est de retour ; Édition › Annuler le retire.")
+                                           .arg(library::objectTitle(was.fileName)));
+                    dialog->reload();
+                }
+            });
+    dialog->show();
+}
+
 void TeamCommands::showLeftOut() {
     if (!gitIsThere())
         return;
     auto* dialog = new LeftOutDialog(*git_, &window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void TeamCommands::share() {
+    if (!gitIsThere() || !window_.save())
+        return;
+    window_.history()->refresh();
+    const auto place = [this](const QString& clone) {
+        // The open template's lock would go aside with the former library: let go of it first, and take it
+        // again if the library stays.
+        window_.locks()->releaseAll();
+        store::ShareOutcome placed = store::putCloneInPlace(clone, window_.library());
+        if (!placed.ok() && window_.hasTemplate()) {
+            const LibraryTree::Place open = window_.openPlace();
+            window_.locks()->acquire(
+                QDir(window_.library())
+                    .filePath(open.category + u'/' + open.language + u'/' + open.fileName));
+        }
+        return placed;
+    };
+    auto* dialog = new ShareDialog(*git_, window_.history()->tracked(), place, &window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ShareDialog::shared, this, [this] {
+        window_.history()->refresh();
+        window_.locks()->beat();
+        window_.lookAgain(); // the tree filled again; the open template read again, or closed when gone
+        refresh();
+    });
     dialog->show();
 }
 

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "library/ObjectNames.h"
 #include "store/TemplateSource.h"
 
 namespace editor {
@@ -325,6 +327,102 @@ void HistoryDialog::restoreSelected() {
         });
 }
 
+DeletedDialog::DeletedDialog(platform::GitLibrary& git, QWidget* parent)
+    : QDialog(parent)
+    , git_(git)
+    , list_(new QListWidget(this))
+    , text_(textPane(this, true))
+    , bringBack_(new QPushButton(QStringLiteral("Ramener"), this))
+    , message_(new QLabel(this)) {
+    setWindowTitle(QStringLiteral("Gabarits supprimés"));
+    list_->setObjectName(QStringLiteral("GabaritsSupprimes"));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setWordWrap(true);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(list_, 1);
+    column->addWidget(text_, 2);
+    column->addWidget(message_);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(bringBack_);
+    auto* close = new QPushButton(QStringLiteral("Fermer"), this);
+    row->addWidget(close);
+    column->addLayout(row);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(list_, &QListWidget::currentRowChanged, this, &DeletedDialog::showSelected);
+    connect(bringBack_, &QPushButton::clicked, this, [this] {
+        const int chosen = list_->currentRow();
+        if (chosen >= 0 && chosen < found_.size() && bytes_)
+            emit bringBackAsked(found_.at(chosen).path, *bytes_);
+    });
+    bringBack_->setEnabled(false);
+    resize(720, 520);
+    reload();
+}
+
+QString DeletedDialog::lastMessage() const {
+    return message_->text();
+}
+
+void DeletedDialog::setMessage(const QString& text) {
+    message_->setText(text);
+}
+
+void DeletedDialog::reload() {
+    git_.later<store::DeletedTemplates>(
+        this, [](platform::GitLibrary& git) { return store::deletedTemplates(git); },
+        [this](const store::DeletedTemplates& found) {
+            found_ = found.templates;
+            bytes_.reset();
+            bringBack_->setEnabled(false);
+            text_->clear();
+            const QSignalBlocker quiet(list_);
+            list_->clear();
+            const QLocale french(QLocale::French, QLocale::France);
+            for (const store::DeletedTemplate& gone : std::as_const(found_))
+                list_->addItem(
+                    QStringLiteral("%1  %2  %3  (%4)")
+                        .arg(gone.path.section(u'/', 0, 1) + u'/' +
+                                 library::objectTitle(gone.path.section(u'/', -1)),
+                             french.toString(gone.date.toLocalTime(), QStringLiteral("dd/MM/yyyy HH:mm")),
+                             gone.author, gone.message));
+            if (!found.ok())
+                message_->setText(found.message());
+            else if (found_.isEmpty())
+                message_->setText(QStringLiteral("L'historique ne contient aucun gabarit supprimé."));
+            emit loaded();
+        });
+}
+
+void DeletedDialog::showSelected() {
+    const int row = list_->currentRow();
+    bytes_.reset();
+    bringBack_->setEnabled(false);
+    if (row < 0 || row >= found_.size())
+        return;
+    const store::DeletedTemplate gone = found_.at(row);
+    using Text = std::pair<std::optional<QByteArray>, platform::GitOutcome>;
+    git_.later<Text>(
+        this,
+        [gone](platform::GitLibrary& git) {
+            platform::GitOutcome outcome;
+            std::optional<QByteArray> bytes = git.contentAt(gone.deletedIn + u'^', gone.path, &outcome);
+            return Text{bytes, outcome};
+        },
+        [this, row](const Text& read) {
+            if (list_->currentRow() != row)
+                return; // another chosen meanwhile
+            if (!read.first) {
+                message_->setText(read.second.message());
+                return;
+            }
+            bytes_ = read.first;
+            text_->setPlainText(templateDisplayText(*bytes_));
+            bringBack_->setEnabled(true);
+            emit shown();
+        });
+}
+
 LeftOutDialog::LeftOutDialog(platform::GitLibrary& git, QWidget* parent)
     : QDialog(parent)
     , git_(git)
@@ -407,6 +505,127 @@ void LeftOutDialog::record() {
                 emit recordEnded(false);
             }
         });
+}
+
+ShareDialog::ShareDialog(platform::GitLibrary& git, bool tracked, Placer place, QWidget* parent)
+    : QDialog(parent)
+    , git_(git)
+    , tracked_(tracked)
+    , place_(std::move(place))
+    , address_(new QLineEdit(this))
+    , step_(new QLabel(this))
+    , progress_(new QProgressBar(this))
+    , share_(new QPushButton(tracked ? QStringLiteral("Ajouter le dépôt distant")
+                                     : QStringLiteral("Cloner comme ma bibliothèque"),
+                             this))
+    , cancel_(new QPushButton(QStringLiteral("Annuler"), this)) {
+    setWindowTitle(QStringLiteral("Partager la bibliothèque"));
+    auto* explanation = new QLabel(
+        tracked
+            ? QStringLiteral("La bibliothèque a un historique : le dépôt de l'équipe devient son dépôt "
+                             "distant, et « Synchroniser » y enverra vos modifications.")
+            : QStringLiteral("La bibliothèque de l'équipe est copiée à la place de la vôtre ; si la vôtre "
+                             "contient quelque chose, elle est gardée à côté, renommée « … (avant "
+                             "partage) »."),
+        this);
+    explanation->setWordWrap(true);
+    step_->setTextFormat(Qt::PlainText); // git's words and the address as written
+    step_->setWordWrap(true);
+    step_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* label = new QLabel(QStringLiteral("&Adresse du dépôt de l'équipe (URL ou chemin) :"), this);
+    label->setBuddy(address_);
+    address_->setObjectName(QStringLiteral("AdresseDepot"));
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(explanation);
+    column->addWidget(label);
+    column->addWidget(address_);
+    column->addWidget(progress_);
+    column->addWidget(step_);
+    column->addStretch();
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(share_);
+    row->addWidget(cancel_);
+    auto* close = new QPushButton(QStringLiteral("Fermer"), this);
+    row->addWidget(close);
+    column->addLayout(row);
+    cancel_->setEnabled(false);
+    share_->setDefault(true);
+    connect(share_, &QPushButton::clicked, this, &ShareDialog::start);
+    // Straight to git's stopper: the click is handled while git runs on its own thread.
+    connect(cancel_, &QPushButton::clicked, &git_, &platform::GitLibrary::cancel);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&git_, &platform::GitLibrary::progress, this, [this](const QString& step, int percent) {
+        if (!running_)
+            return;
+        step_->setText(step);
+        progress_->setRange(0, percent < 0 ? 0 : 100);
+        if (percent >= 0)
+            progress_->setValue(percent);
+    });
+    resize(560, 240);
+}
+
+QString ShareDialog::message() const {
+    return step_->text();
+}
+
+void ShareDialog::start() {
+    if (running_)
+        return;
+    const QString address = address_->text().trimmed();
+    if (address.isEmpty()) {
+        step_->setText(QStringLiteral("Indiquez l'adresse du dépôt de l'équipe : une URL ou un chemin."));
+        emit ended(false);
+        return;
+    }
+    running_ = true;
+    share_->setEnabled(false);
+    address_->setEnabled(false);
+    cancel_->setEnabled(true);
+    progress_->setRange(0, 0);
+    step_->setText(QStringLiteral("Connexion au dépôt de l'équipe…"));
+    const bool tracked = tracked_;
+    git_.later<store::ShareOutcome>(
+        this,
+        [address, tracked](platform::GitLibrary& git) {
+            if (!tracked)
+                return store::cloneBesideLibrary(git, address);
+            store::ShareOutcome outcome;
+            static_cast<platform::GitOutcome&>(outcome) = store::addTeamRemote(git, address);
+            return outcome;
+        },
+        [this](const store::ShareOutcome& outcome) {
+            if (outcome.ok() && !outcome.clone.isEmpty())
+                finish(place_(outcome.clone));
+            else
+                finish(outcome);
+        });
+}
+
+void ShareDialog::finish(const store::ShareOutcome& outcome) {
+    running_ = false;
+    cancel_->setEnabled(false);
+    // The bar stops whatever the end: full when done, empty after a failure.
+    progress_->setRange(0, 100);
+    progress_->setValue(outcome.ok() ? 100 : 0);
+    if (!outcome.ok()) {
+        share_->setEnabled(true);
+        address_->setEnabled(true);
+        step_->setText(outcome.message());
+        emit ended(false);
+        return;
+    }
+    QString said = tracked_
+                       ? QStringLiteral("Dépôt distant ajouté : « Synchroniser » y enverra la bibliothèque.")
+                       : QStringLiteral("La bibliothèque de l'équipe est maintenant la vôtre.");
+    if (!outcome.setAside.isEmpty())
+        said += QStringLiteral(" Votre ancienne bibliothèque est gardée dans %1.").arg(outcome.setAside);
+    step_->setText(said);
+    emit shared();
+    emit ended(true);
 }
 
 SyncDialog::SyncDialog(platform::GitLibrary& git, QWidget* parent)

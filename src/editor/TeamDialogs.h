@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
@@ -8,10 +9,13 @@
 #include <QStringList>
 
 #include "platform/GitLibrary.h"
+#include "store/DeletedTemplates.h"
 #include "store/LeftOutChanges.h"
+#include "store/LibraryShare.h"
 #include "store/LibrarySync.h"
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
@@ -113,6 +117,39 @@ private:
     QLabel* message_;
 };
 
+// "Gabarits supprimés": the templates the history holds and the library no longer does, newest deletion
+// first, each with its last text; "Ramener" asks for one back (the window brings it back as a plan, which
+// Edition's "Annuler" takes back).
+class DeletedDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit DeletedDialog(platform::GitLibrary& git, QWidget* parent = nullptr);
+
+    QListWidget* templates() const { return list_; }
+    QPushButton* bringBackButton() const { return bringBack_; }
+    QPlainTextEdit* lastText() const { return text_; }
+    QString lastMessage() const;
+    void setMessage(const QString& text);
+    void reload();
+
+signals:
+    // `path` inside the library, with its last bytes.
+    void bringBackAsked(const QString& path, const QByteArray& bytes);
+    void loaded();
+    void shown(); // the selected template's last text is in view
+
+private:
+    void showSelected();
+
+    platform::GitLibrary& git_;
+    QList<store::DeletedTemplate> found_;
+    std::optional<QByteArray> bytes_; // the selected template's last text, once read
+    QListWidget* list_;
+    QPlainTextEdit* text_;
+    QPushButton* bringBack_;
+    QLabel* message_;
+};
+
 // "Modifications hors historique": the saved changes the history does not hold yet (git could not record
 // them: no identity, a hook that refused, git missing), and "Enregistrer dans l'historique", which commits
 // them as the sync does before it starts. Why git refused is said at each attempt, git's words as written.
@@ -141,6 +178,44 @@ private:
     QListWidget* changes_;
     QPushButton* record_;
     QLabel* message_;
+};
+
+// "Partager…": a team's repository (a URL or a path) cloned as the user's library when it has no history,
+// or added as the remote of the history it has. Git runs on its own thread, "Annuler" ends it at once, the
+// progress bar stops at every end, and a failure says its cause in French (git's words as written).
+class ShareDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Puts a finished clone in the library's place (the window lets go of the library's files first).
+    using Placer = std::function<store::ShareOutcome(const QString& clone)>;
+    // `tracked`: the library has a history, and the address becomes its remote.
+    ShareDialog(platform::GitLibrary& git, bool tracked, Placer place, QWidget* parent = nullptr);
+
+    QLineEdit* address() const { return address_; }
+    QPushButton* shareButton() const { return share_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QProgressBar* progressBar() const { return progress_; }
+    QString message() const;
+    bool running() const { return running_; }
+    void start();
+
+signals:
+    // The library is now shared (cloned in place, or its remote added).
+    void shared();
+    void ended(bool ok);
+
+private:
+    void finish(const store::ShareOutcome& outcome);
+
+    platform::GitLibrary& git_;
+    bool tracked_;
+    Placer place_;
+    QLineEdit* address_;
+    QLabel* step_;
+    QProgressBar* progress_;
+    QPushButton* share_;
+    QPushButton* cancel_;
+    bool running_ = false;
 };
 
 // "Synchroniser": the steps with a progress bar and "Annuler" (git runs on its own thread and the window

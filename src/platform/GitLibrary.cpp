@@ -68,6 +68,8 @@ QString gitFailureMessage(GitFailure failure) {
         return QStringLiteral("Voici ce qui partira vers l'équipe : rien n'est envoyé avant « Envoyer ».");
     case GitFailure::HookRefused:
         return QStringLiteral("Un crochet git du dépôt a refusé l'enregistrement :");
+    case GitFailure::RemoteExists:
+        return QStringLiteral("La bibliothèque a déjà un dépôt distant (origin) :");
     case GitFailure::Other:
         return QStringLiteral("Git a échoué.");
     }
@@ -91,7 +93,9 @@ GitFailure classifyGitError(const QString& err) {
         has("Operation timed out") || has("Connection reset") || has("Temporary failure in name resolution"))
         return GitFailure::NetworkDown;
     // "fatal: '/x' does not appear to be a git repository" names the remote, not the library.
-    if (has("does not appear to be a git repository") || (has("repository '") && has("' not found")))
+    if (has("does not appear to be a git repository") || (has("repository '") && has("' not found")) ||
+        (has("repository '") && has("' does not exist")) || has("strange pathname") ||
+        has("strange hostname"))
         return GitFailure::RemoteNotFound;
     if (has("not a git repository"))
         return GitFailure::NotAWorkTree;
@@ -124,6 +128,8 @@ QString GitOutcome::message() const {
         if (!lines.isEmpty())
             text += QStringLiteral(" (%1)").arg(lines.constLast().trimmed());
     }
+    if (failure == GitFailure::RemoteExists)
+        text += u' ' + detail;
     if (failure == GitFailure::HookRefused) {
         // The hook's own words are what tells the user what to fix: all of them, within reason.
         constexpr qsizetype kShownHookText = 4000;

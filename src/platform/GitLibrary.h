@@ -40,6 +40,7 @@ enum class GitFailure {
     RemoteNotFound, // no repository at the remote's URL or path
     NotYetSent,     // the sync stopped before sending, for the user to see what goes
     HookRefused,    // the repository's pre-commit or commit-msg hook refused the commit: its words follow
+    RemoteExists,   // "origin" is set already (its address in the detail)
     Other,
 };
 

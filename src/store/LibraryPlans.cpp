@@ -549,4 +549,46 @@ Plan LibraryPlans::makeValid(const EntryPlace& at) const {
     return plan;
 }
 
+Plan LibraryPlans::bringBack(const EntryPlace& was, const QByteArray& bytes) const {
+    const QString title = titleOf(was.fileName);
+    const EntryPlace language = languageOf(was);
+    Plan plan;
+    QString name = was.fileName;
+    if (kindOf(library_, {was.category, {}, {}}) != EntryKind::Category) {
+        if (const QString refusal = folderNameRefusal(was.category, library_.categories().names);
+            !refusal.isEmpty())
+            return Plan::refused(refusal);
+        plan.steps.append(FileStep::createFolder(library_.categoryPath(was.category)));
+        plan.steps.append(FileStep::createFolder(path(language)));
+    } else if (kindOf(library_, language) != EntryKind::Language) {
+        if (const QString refusal = folderNameRefusal(was.language, library_.languages(was.category).names);
+            !refusal.isEmpty())
+            return Plan::refused(refusal);
+        plan.steps.append(FileStep::createFolder(path(language)));
+    } else {
+        // Its title among the others' is the user's to settle: two objects of one title would be a fault.
+        if (const QString refusal = titleRefusal(title, allNames(language)); !refusal.isEmpty())
+            return Plan::refused(refusal);
+        const QStringList names = listed(language);
+        const int key = sortKeyOf(was.fileName);
+        const bool keyTaken = std::any_of(names.cbegin(), names.cend(),
+                                          [key](const QString& other) { return sortKeyOf(other) == key; });
+        if (keyTaken) {
+            const KeyChoice choice = keyForRow(names, int(names.size()));
+            plan.steps = renameSteps(path(language), choice.renames);
+            plan.refusal = holderRefusal(sourcesOf(plan.steps));
+            if (!plan.ok())
+                return Plan::refused(plan.refusal);
+            name = objectFileName(choice.key, title);
+        }
+    }
+    plan.steps.append(FileStep::createFile(QDir(path(language)).filePath(name), bytes));
+    plan.paths = pathsOf(plan.steps);
+    plan.done = {was.category, was.language, name};
+    plan.undone = kindOf(library_, language) == EntryKind::Language ? language : EntryPlace();
+    plan.text = QStringLiteral("Ramener « %1 »").arg(title);
+    plan.message = QStringLiteral("Ramène %1").arg(nameInHistory(plan.done));
+    return plan;
+}
+
 } // namespace store

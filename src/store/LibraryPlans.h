@@ -76,6 +76,10 @@ public:
     Plan drop(const EntryPlace& at, const EntryPlace& target) const;
     // A dimmed entry renamed to a listed name, last in its language.
     Plan makeValid(const EntryPlace& at) const;
+    // A template deleted from the library, found in its history, brought back with `bytes` under its
+    // former name (its folders made again when gone); last in its language under a new key when its key
+    // is another's now.
+    Plan bringBack(const EntryPlace& was, const QByteArray& bytes) const;
 
     // "Cobol/Batch/Paragraphe": a place as the history's messages name it.
     static QString nameInHistory(const EntryPlace& place);
