@@ -1080,6 +1080,7 @@ private slots:
             QVERIFY2(made.ok(), qPrintable(made.message()));
         } else {
             writeFile(folder + QStringLiteral("/src/programme.cbl"), "       IDENTIFICATION DIVISION.\n");
+            writeFile(library + QStringLiteral("/.gitattributes"), "* -text\n"); // as the README asks
             git(top, {QStringLiteral("init"), QStringLiteral("-q")});
         }
         git(top, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Alice")});
