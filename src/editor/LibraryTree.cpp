@@ -31,29 +31,33 @@ LibraryTree::LibraryTree(QObject* parent)
 void LibraryTree::fill(const store::Library& library) {
     clear();
     templates_ = 0;
-    QStandardItem* top = invisibleRootItem();
+    // Each category is built whole before it joins the model: rows added to an item outside a model
+    // tell no view, and 10,000 templates would otherwise be 10,000 insertions announced one by one.
+    QList<QStandardItem*> categoryItems;
     const library::SelectorRows categories = library.categories();
     for (const QString& category : categories.names) {
         QStandardItem* categoryItem = newItem(category, Kind::Category, category);
-        top->appendRow(categoryItem);
+        categoryItems.append(categoryItem);
         const library::SelectorRows languages = library.languages(category);
         for (const QString& language : languages.names) {
             QStandardItem* languageItem = newItem(language, Kind::Language, language);
             categoryItem->appendRow(languageItem);
             const store::ObjectListing listing = library.objects(category, language);
+            QList<QStandardItem*> rows;
+            rows.reserve(listing.rows.size() + listing.hidden.size());
             for (const library::ObjectRow& row : listing.rows) {
                 switch (row.kind) {
                 case library::RowKind::Template:
-                    languageItem->appendRow(newItem(row.text, Kind::Template, row.fileName));
+                    rows.append(newItem(row.text, Kind::Template, row.fileName));
                     ++templates_;
                     break;
                 case library::RowKind::Separator:
-                    languageItem->appendRow(newItem(row.text, Kind::Separator, row.fileName));
+                    rows.append(newItem(row.text, Kind::Separator, row.fileName));
                     break;
                 case library::RowKind::Refused: {
                     QStandardItem* item = newItem(row.text, Kind::Refused, row.fileName);
                     dim(item, row.refusal);
-                    languageItem->appendRow(item);
+                    rows.append(item);
                     break;
                 }
                 }
@@ -61,10 +65,12 @@ void LibraryTree::fill(const store::Library& library) {
             for (const store::HiddenEntry& hidden : listing.hidden) {
                 QStandardItem* item = newItem(hidden.name, Kind::Hidden, hidden.name);
                 dim(item, hidden.reason);
-                languageItem->appendRow(item);
+                rows.append(item);
             }
+            languageItem->appendRows(rows);
         }
     }
+    invisibleRootItem()->appendRows(categoryItems);
 }
 
 LibraryTree::Kind LibraryTree::kindOf(const QModelIndex& index) {
