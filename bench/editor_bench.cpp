@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUndoStack>
+#include <vector>
 
 #include "app/WColler.h"
 #include "editor/EditorWindow.h"
@@ -150,12 +152,22 @@ void settle(int ms) {
 // Start: the window built, shown and drawn complete, then the process ends at once.
 int startChild(const QString& which, const Library& library) {
     library.use();
+    QElapsedTimer clock;
+    clock.start();
+    const auto trace = [&](const char* step) {
+        if (qEnvironmentVariableIsSet("EDITOR_BENCH_TRACE"))
+            std::fprintf(stderr, "%-12s %6.1f ms\n", step, double(clock.nsecsElapsed()) / 1e6);
+    };
     if (which == QLatin1String("editor")) {
         const QString count = previewCount(kSmall);
         auto* window = new editor::EditorWindow(library.folder());
+        trace("built");
         window->show();
+        trace("shown");
         window->openTemplate(kSmallPlace);
+        trace("opened");
         untilComplete(*window, count);
+        trace("complete");
     } else {
         auto* window = new QMainWindow;
         auto* splitter = new QSplitter(window);
@@ -173,9 +185,12 @@ int startChild(const QString& which, const Library& library) {
         text->SendScintilla(QsciScintillaBase::SCI_SETTEXT, bytes.constData());
         window->setCentralWidget(splitter);
         window->resize(1000, 700);
+        trace("built");
         window->show();
+        trace("shown");
         QCoreApplication::processEvents();
         window->repaint();
+        trace("complete");
     }
     QCoreApplication::processEvents();
     std::_Exit(0);
@@ -342,27 +357,34 @@ int main(int argc, char** argv) {
             return typingChild(arguments.at(2), library);
         return 2;
     }
+    // EDITOR_BENCH_PARTS="open tree" measures only those (start, open, memory, typing, tree).
+    const QString parts = qEnvironmentVariable("EDITOR_BENCH_PARTS");
+    const auto measures = [&parts](const char* part) {
+        return parts.isEmpty() || parts.split(u' ').contains(QLatin1String(part));
+    };
     QTemporaryDir root;
     const Library library{root.path()};
     library.make();
     library.use();
 
     // ---- Start, to the window complete
-    QList<double> editorStarts;
-    QList<double> minimalStarts;
-    startTime(QStringLiteral("editor"), root.path()); // files and libraries in the page cache
-    for (int run = 0; run < 9; ++run) {
-        minimalStarts.append(startTime(QStringLiteral("minimal"), root.path()));
-        editorStarts.append(startTime(QStringLiteral("editor"), root.path()));
+    if (measures("start")) {
+        QList<double> editorStarts;
+        QList<double> minimalStarts;
+        startTime(QStringLiteral("editor"), root.path()); // files and libraries in the page cache
+        for (int run = 0; run < 9; ++run) {
+            minimalStarts.append(startTime(QStringLiteral("minimal"), root.path()));
+            editorStarts.append(startTime(QStringLiteral("editor"), root.path()));
+        }
+        line("start to window complete (median of 9)", median(editorStarts), "ms", median(minimalStarts),
+             "minimal tree+QSci", "<= 1.2");
     }
-    line("start to window complete (median of 9)", median(editorStarts), "ms", median(minimalStarts),
-         "minimal tree+QSci", "<= 1.2");
 
     // ---- 30 MB: open to the window complete, and one edit saved
     const QByteArray bigBytes = generatedTemplate(kBig);
     const QString bigCount = previewCount(bigBytes);
     const QString smallCount = previewCount(kSmall);
-    {
+    if (measures("open")) {
         app::WColler window;
         window.show();
         const double windowRead = best(3, [&] {
@@ -393,7 +415,7 @@ int main(int argc, char** argv) {
     }
 
     // ---- Memory, each in a fresh process
-    {
+    if (measures("memory")) {
         const QList<double> window =
             childFigures({QStringLiteral("--memory"), QStringLiteral("window"), root.path()});
         const QList<double> editor =
@@ -415,7 +437,7 @@ int main(int argc, char** argv) {
     }
 
     // ---- Typing in the 30 MB template
-    {
+    if (measures("typing")) {
         const QList<double> editor =
             childFigures({QStringLiteral("--typing"), QStringLiteral("editor"), root.path()});
         const QList<double> bare =
@@ -428,6 +450,8 @@ int main(int argc, char** argv) {
     }
 
     // ---- 10,000 templates: 20 categories x 10 languages x 50 objects
+    if (!measures("tree"))
+        return 0;
     QDir(library.folder()).removeRecursively();
     for (int c = 0; c < 20; ++c)
         for (int l = 0; l < 10; ++l)
@@ -440,7 +464,7 @@ int main(int argc, char** argv) {
                           .arg(o),
                       "x\r\n");
     const store::Library store(library.folder());
-    const double windowList = best(3, [&] {
+    const double windowList = best(9, [&] {
         int rows = 0;
         for (const QString& category : store.categories().names)
             for (const QString& language : store.languages(category).names)
@@ -448,13 +472,19 @@ int main(int argc, char** argv) {
         if (rows != 10000)
             qFatal("listed %d rows", rows);
     });
-    editor::LibraryTree tree;
-    const double treeFill = best(3, [&] {
+    // Each filling into a model of its own: the tree as the editor builds it at start, no former rows to
+    // free.
+    std::vector<std::unique_ptr<editor::LibraryTree>> trees;
+    for (int run = 0; run < 9; ++run)
+        trees.push_back(std::make_unique<editor::LibraryTree>());
+    int filled = 0;
+    const double treeFill = best(9, [&] {
+        editor::LibraryTree& tree = *trees.at(filled++);
         tree.fill(store);
         if (tree.templateCount() != 10000)
             qFatal("the tree holds %d templates", tree.templateCount());
     });
-    const double editorWindow = best(3, [&] {
+    const double editorWindow = best(9, [&] {
         editor::EditorWindow editor(library.folder());
         if (editor.model()->templateCount() != 10000)
             qFatal("the tree holds %d templates", editor.model()->templateCount());

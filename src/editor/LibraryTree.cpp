@@ -12,7 +12,6 @@ namespace editor {
 namespace {
 QStandardItem* newItem(const QString& text, LibraryTree::Kind kind, const QString& name) {
     auto* item = new QStandardItem(text);
-    item->setEditable(false);
     item->setData(int(kind), LibraryTree::KindRole);
     item->setData(name, LibraryTree::NameRole);
     return item;
@@ -71,6 +70,11 @@ void LibraryTree::fill(const store::Library& library) {
         }
     }
     invisibleRootItem()->appendRows(categoryItems);
+}
+
+Qt::ItemFlags LibraryTree::flags(const QModelIndex& index) const {
+    // Renamed through the window's own command, never in place (one flag for all rather than one per item).
+    return QStandardItemModel::flags(index) & ~Qt::ItemIsEditable;
 }
 
 LibraryTree::Kind LibraryTree::kindOf(const QModelIndex& index) {

@@ -24,6 +24,7 @@ public:
     explicit LibraryTree(QObject* parent = nullptr);
 
     void fill(const store::Library& library);
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     static Kind kindOf(const QModelIndex& index);
     static QString nameOf(const QModelIndex& index);
