@@ -464,26 +464,30 @@ int main(int argc, char** argv) {
                           .arg(o),
                       "x\r\n");
     const store::Library store(library.folder());
-    const double windowList = best(9, [&] {
+    const auto listing = [&] {
         int rows = 0;
         for (const QString& category : store.categories().names)
             for (const QString& language : store.languages(category).names)
                 rows += int(store.objects(category, language).rows.size());
         if (rows != 10000)
             qFatal("listed %d rows", rows);
-    });
+    };
     // Each filling into a model of its own: the tree as the editor builds it at start, no former rows to
     // free.
     std::vector<std::unique_ptr<editor::LibraryTree>> trees;
     for (int run = 0; run < 9; ++run)
         trees.push_back(std::make_unique<editor::LibraryTree>());
-    int filled = 0;
-    const double treeFill = best(9, [&] {
-        editor::LibraryTree& tree = *trees.at(filled++);
-        tree.fill(store);
-        if (tree.templateCount() != 10000)
-            qFatal("the tree holds %d templates", tree.templateCount());
-    });
+    // Interleaved, so that the machine's load falls on both alike.
+    double windowList = 1e18;
+    double treeFill = 1e18;
+    for (const std::unique_ptr<editor::LibraryTree>& tree : trees) {
+        windowList = std::min(windowList, best(1, listing));
+        treeFill = std::min(treeFill, best(1, [&] {
+                                tree->fill(store);
+                                if (tree->templateCount() != 10000)
+                                    qFatal("the tree holds %d templates", tree->templateCount());
+                            }));
+    }
     const double editorWindow = best(9, [&] {
         editor::EditorWindow editor(library.folder());
         if (editor.model()->templateCount() != 10000)
