@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -20,11 +21,13 @@
 #include "editor/ConflictBar.h"
 #include "editor/EditorWindow.h"
 #include "editor/FindDialog.h"
+#include "editor/LibraryCommands.h"
 #include "editor/LockBar.h"
 #include "editor/PreviewRow.h"
 #include "editor/TeamDialogs.h"
 #include "editor/TemplateEditor.h"
 #include "library/ObjectNames.h"
+#include "library/ShapedTemplate.h"
 #include "output/CobolColumns.h"
 #include "output/CopyTransform.h"
 #include "platform/Clipboard.h"
@@ -154,6 +157,8 @@ private slots:
     void previewRowFollowsTheWindow_data();
     void previewRowFollowsTheWindow();
     void previewLineCount();
+    void previewFollowsEditsEverywhere();
+    void saveUndoKeepsOnlyTheChange();
     void marksFollowTheCopysColumnRule();
     void toolkitSpeaksFrench();
     void windowRefusesBeforeAsking();
@@ -1138,6 +1143,175 @@ void EditorWindowTest::previewLineCount() {
     };
     for (const auto& [text, said] : cases)
         QCOMPARE(editor::lineCountText(text), said);
+}
+
+// After edits anywhere in the text (the first and the last line, a line break taken out, one put between a
+// CR and its LF, a tag typed in two halves, lines taken out, an undo), several of them before one refresh, a
+// setting changed while one waits, and the template left while one waits, the preview shows exactly what
+// the copy pastes of the whole text, shaped afresh. Only the lines an edit touched change in it: the view
+// and a selection elsewhere in the preview stay (a setting, which changes every line, keeps the view).
+void EditorWindowTest::previewFollowsEditsEverywhere() {
+    QByteArray bytes;
+    for (int i = 0; i < 120; ++i)
+        bytes += "       MOVE <User> TO W-" + QByteArray::number(i) +
+                 (i % 7 == 3   ? "\r"
+                  : i % 5 == 1 ? "\n"
+                               : "\r\n");
+    bytes += "      * fin <Recup /> sans saut";
+    box_->writeFile(lang_ + "F070-Edits.txt", bytes);
+    box_->writeConfig(settings::kWindowStateFileName, "eol=crlf\n");
+    const auto window = open();
+    window->resize(900, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F070-Edits.txt")}));
+    editor::TemplateEditor* text = window->editor();
+    editor::PreviewRow* preview = window->preview();
+    ui::TextDisplay* shown = preview->display();
+    // The whole text as the copy gives it, shaped afresh (the display shows each break as LF).
+    const auto copy = [&](output::LineEnding ending) {
+        const library::ShapedTemplate shaped =
+            library::shapeTemplate(QByteArray("\xEF\xBB\xBF") + text->content(), preview->head());
+        return output::clipboardTextFor(shaped.toPaste, ending, false, QString());
+    };
+    const auto showsTheCopy = [&]() -> QString {
+        const QString expected = copy(output::LineEnding::LF);
+        if (shown->text() != expected)
+            return QStringLiteral("shown:\n%1\nexpected:\n%2").arg(shown->text(), expected);
+        if (preview->lineCount()->text() != editor::lineCountText(expected))
+            return QStringLiteral("count ") + preview->lineCount()->text();
+        if (preview->copiedText() != copy(output::LineEnding::CRLF))
+            return QStringLiteral("copied text differs");
+        return {};
+    };
+    const auto edit = [&](long at, long taken, const QByteArray& put) {
+        if (taken > 0)
+            text->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, at, taken);
+        if (!put.isEmpty())
+            text->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, at, put.constData());
+    };
+    const auto lineStart = [&](long line) {
+        return text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    };
+    const auto lineEnd = [&](long line) {
+        return text->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    };
+    QCOMPARE(showsTheCopy(), QString());
+
+    // The user scrolled the preview and selected a word in it.
+    shown->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 60UL);
+    const long selected = shown->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 70UL) + 7;
+    shown->SendScintilla(QsciScintillaBase::SCI_SETSEL, selected, selected + 4);
+    const QString word = shown->selectedText();
+    QCOMPARE(word, QStringLiteral("MOVE"));
+
+    edit(0, 0, "X"); // the first line
+    preview->refreshNow();
+    QCOMPARE(showsTheCopy(), QString());
+    QCOMPARE(shown->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 60L);
+    QCOMPARE(shown->selectedText(), word);
+
+    edit(lineEnd(10), lineStart(11) - lineEnd(10), {}); // a line break taken out: two lines joined
+    edit(lineEnd(20) + 1, 0, "Y");                      // between the CR and the LF of line 20
+    edit(lineEnd(text->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) - 1), 0,
+         "\r\nDERNIERE"); // after the last line, which had no break
+    preview->refreshNow();
+    QCOMPARE(showsTheCopy(), QString());
+
+    edit(lineStart(30), lineStart(34) - lineStart(30), {}); // four whole lines
+    edit(lineStart(40) + 7, 0, "<Us");                      // a tag typed in two halves
+    edit(lineStart(40) + 10, 0, "er>");
+    // A setting changed while the edits wait: the refresh that waits shows the text as it is then.
+    preview->prefixOn()->setChecked(true);
+    preview->prefix()->setText(QStringLiteral("<Us"));
+    edit(lineStart(50), 0, "er> ");
+    preview->indentation()->setCurrentIndex(0);
+    QTRY_COMPARE(showsTheCopy(), QString());
+    text->SendScintilla(QsciScintillaBase::SCI_UNDO);
+    text->SendScintilla(QsciScintillaBase::SCI_UNDO);
+    QTRY_COMPARE(showsTheCopy(), QString());
+    // A setting shapes every line again, in the same view.
+    QCOMPARE(shown->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 60L);
+
+    // An edit's refresh still waits when another template opens: the other one is shown, whole.
+    edit(lineStart(5), 0, "Z");
+    QVERIFY(window->save());
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    QCOMPARE(showsTheCopy(), QString());
+    QTest::qWait(200);
+    QCOMPARE(showsTheCopy(), QString());
+    QCOMPARE(text->content(), QByteArray("       READ F.\r\n"));
+}
+
+// A save is undone and redone byte for byte, while its command holds only the run of bytes the save changed
+// (saves of a large template would otherwise pile up whole copies of it); a file changed since is left as
+// it is.
+void EditorWindowTest::saveUndoKeepsOnlyTheChange() {
+    QByteArray bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes += "       DISPLAY 'Ligne " + QByteArray::number(i) + "' \xe9t\xe9.\r\n";
+    box_->writeFile(lang_ + "F080-Gros.txt", bytes);
+    const QString path = box_->appFolder() + u'/' + lang_ + "F080-Gros.txt";
+    const auto window = open();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F080-Gros.txt")}));
+    editor::TemplateEditor* text = window->editor();
+    struct Save {
+        const char* what;
+        long line; // where the edit starts (its column 0); -1: the end of the text
+        long linesTaken;
+        QByteArray put;
+        qsizetype held; // bytes the command may hold, at most
+    };
+    const QList<Save> saves{
+        {"a character at the start", 0, 0, "X", 0},
+        {"a word in the middle", 1000, 0, "MILIEU", 0},
+        {"a line taken out", 3, 1, {}, 64},
+        {"at the end", -1, 0, "       STOP RUN.\r\n", 0},
+        {"a character only UTF-8 holds: the whole file written again", 10, 0, "\xe2\x86\x92",
+         bytes.size() + 100},
+    };
+    QList<QByteArray> files{fileBytes(path)};
+    platform::setQuestionHook([](const QString&, const QStringList&) { return 0; }); // "Enregistrer en UTF-8"
+    for (const Save& save : saves) {
+        const long at = save.line < 0
+                            ? text->SendScintilla(QsciScintillaBase::SCI_GETLENGTH)
+                            : text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, save.line);
+        if (save.linesTaken > 0)
+            text->SendScintilla(
+                QsciScintillaBase::SCI_DELETERANGE, at,
+                text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, save.line + save.linesTaken) -
+                    at);
+        if (!save.put.isEmpty())
+            text->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, at, save.put.constData());
+        QVERIFY2(window->save(), save.what);
+        files.append(fileBytes(path));
+        QVERIFY2(files.last() != files.at(files.size() - 2), save.what);
+        const auto* command = dynamic_cast<const editor::SaveCommand*>(
+            window->undoStack()->command(window->undoStack()->index() - 1));
+        QVERIFY2(command, save.what);
+        QVERIFY2(
+            command->heldBytes() <= save.held,
+            qPrintable(
+                QStringLiteral("%1: %2 bytes held").arg(QLatin1String(save.what)).arg(command->heldBytes())));
+    }
+    platform::setQuestionHook({});
+    for (qsizetype k = files.size() - 2; k >= 0; --k) {
+        window->undo();
+        QCOMPARE(fileBytes(path), files.at(k));
+    }
+    for (qsizetype k = 1; k < files.size(); ++k) {
+        window->redo();
+        QCOMPARE(fileBytes(path), files.at(k));
+    }
+    // Changed outside since: the undo writes nothing and says so.
+    box_->writeFile(lang_ + "F080-Gros.txt", "autre\r\n");
+    const qsizetype said = box_->messages.size();
+    window->undo();
+    QCOMPARE(fileBytes(path), QByteArray("autre\r\n"));
+    QCOMPARE(box_->messages.size(), said + 1);
 }
 
 // Six lines on which the editor's marks and the window's notice used to disagree: the marks are the copy's

@@ -76,7 +76,7 @@ void TemplateDocumentTest::opensAndSavesByteForByte() {
     QVERIFY(doc.isOpen());
     QVERIFY(doc.rewritable());
     QCOMPARE(doc.place(), place_);
-    QCOMPARE(doc.readBytes(), bytes);
+    QVERIFY(doc.holds(bytes));
     QCOMPARE(int(doc.encoding()), encoding);
     QVERIFY2(doc.formText().startsWith(form), qPrintable(doc.formText()));
     // The text as read gives its bytes back: nothing to write.
@@ -88,7 +88,8 @@ void TemplateDocumentTest::opensAndSavesByteForByte() {
     QVERIFY2(written.ok(), qPrintable(written.error));
     QCOMPARE(written.before, bytes);
     QCOMPARE(fileBytes(path_), edited);
-    QCOMPARE(doc.readBytes(), edited);
+    QVERIFY(doc.holds(edited));
+    QVERIFY(!doc.holds(bytes));
     QCOMPARE(doc.onDisk(), editor::TemplateDocument::OnDisk::Same);
 }
 
@@ -99,7 +100,7 @@ void TemplateDocumentTest::unreadableLeavesItAsItWas() {
     QVERIFY(!doc.open(root_, {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F020-X.txt")},
                       root_ + QStringLiteral("/Cobol/Batch/F020-X.txt")));
     QCOMPARE(doc.path(), path_);
-    QCOMPARE(doc.readBytes(), QByteArray("a\r\n"));
+    QVERIFY(doc.holds("a\r\n"));
     doc.close();
     QVERIFY(!doc.isOpen());
     QVERIFY(!doc.diskBytes());
@@ -130,7 +131,7 @@ void TemplateDocumentTest::conflictWritesNothingUnlessForced() {
     QVERIFY(refused.changedOnDisk);
     QVERIFY(!refused.ok());
     QCOMPARE(fileBytes(path_), QByteArray("theirs\r\n"));
-    QCOMPARE(doc.readBytes(), QByteArray("read\r\n"));
+    QVERIFY(doc.holds("read\r\n"));
     // "Garder ma version": written over theirs; the undo gives theirs back, not what was read before.
     const editor::TemplateDocument::Written forced = doc.write("mine\r\n", doc.encoding(), true);
     QVERIFY2(forced.ok(), qPrintable(forced.error));

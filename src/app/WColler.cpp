@@ -449,7 +449,7 @@ bool WColler::mLectureGabarit(const QString& name) {
     const bool sameTemplate = shown == shownTemplate_;
     const ui::TextDisplay::ViewPlace place = ChDisplay()->viewPlace();
     // The former text goes before the new one is read: a large template is never held twice.
-    const bool formerWasLarge = pTEXTEACOLLER.size() >= kGiveBackAfterBytes;
+    const bool formerWasLarge = pTEXTEACOLLER.size() >= platform::kGiveBackAfterBytes;
     pTEXTEACOLLER = QByteArray();
     if (formerWasLarge) {
         ChDisplay()->releaseText();
@@ -469,7 +469,8 @@ bool WColler::mLectureGabarit(const QString& name) {
         return false;
     }
     // The file's bytes are gone: their memory is reused by the conversion below only once given back.
-    const bool large = read.text.toPaste.size() >= kGiveBackAfterBytes; // characters: at least as many bytes
+    const bool large =
+        read.text.toPaste.size() >= platform::kGiveBackAfterBytes; // characters: at least as many bytes
     if (large)
         platform::returnFreedMemory();
     showColumnFaults(read.text.toPaste, head.size());

@@ -135,11 +135,6 @@ private:
     void showVanished(const QString& text);
     void copyFromObjectList();
 
-    // From this size of text to copy on, the buffers of its reading and the former text, once freed, are
-    // given back to the system (smaller ones are quicker to reuse: a keystroke on 1 MB would cost twice as
-    // much).
-    static constexpr qsizetype kGiveBackAfterBytes = 4 * 1024 * 1024;
-
     void setMergeMode(bool merge);
     void keyboardMayHaveMoved();
 

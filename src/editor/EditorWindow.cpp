@@ -37,6 +37,7 @@
 #include "library/LibraryFolders.h"
 #include "library/ObjectNames.h"
 #include "library/TemplateText.h"
+#include "platform/Memory.h"
 #include "platform/MessageBox.h"
 #include "platform/PathWatcher.h"
 #include "platform/Question.h"
@@ -168,11 +169,8 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
     connect(editor_, &TemplateEditor::cursorMoved, this, [this](int line, int at) {
         position_->setText(QStringLiteral("Ligne %1, colonne %2").arg(line + 1).arg(at + 1));
     });
-    connect(editor_, &TemplateEditor::edited, this, [this] {
-        if (preview_->isVisible())
-            preview_->setSource(editor_->content());
-        showTitle();
-    });
+    preview_->follow(editor_);
+    connect(editor_, &TemplateEditor::edited, this, &EditorWindow::showTitle);
     connect(preview_, &PreviewRow::headChanged, this,
             [this](const QString& head) { editor_->setShapingWidth(int(head.size())); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -590,8 +588,10 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
     }
     releaseLock();
     conflict_->hide();
-    doc_ = opened;
-    editor_->setContent(doc_.source().text.toUtf8(), endingOf(doc_.source().newLine));
+    const bool large = holdsLargeText() || opened.source().text.size() >= platform::kGiveBackAfterBytes;
+    doc_ = std::move(opened);
+    // The text is held once, by the view: the document lets go of it.
+    editor_->setContent(doc_.takeText().toUtf8(), endingOf(doc_.source().newLine));
     editor_->setEditable(doc_.rewritable());
     lockOpenTemplate();
     setCobol(library::wantsCobolRuler(place.category));
@@ -600,7 +600,14 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
     rememberPlace(library_->root(), Place{place.category, place.language, place.fileName});
     showTitle();
     rewatch();
+    // The former template's buffers, and those of this one's reading, go back to the system.
+    if (large)
+        platform::returnFreedMemory();
     return true;
+}
+
+bool EditorWindow::holdsLargeText() const {
+    return editor_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) >= platform::kGiveBackAfterBytes;
 }
 
 void EditorWindow::showForm() {
@@ -608,9 +615,12 @@ void EditorWindow::showForm() {
 }
 
 void EditorWindow::closeTemplate() {
+    const bool large = holdsLargeText();
     releaseLock();
     doc_.close();
     editor_->setContent({}, TemplateEditor::Ending::CRLF);
+    if (large)
+        platform::returnFreedMemory();
     editor_->setEditable(false);
     conflict_->hide();
     lockBar_->hide();
@@ -707,6 +717,14 @@ void EditorWindow::say(const QString& text) {
 }
 
 bool EditorWindow::save() {
+    const bool saved = saveNow();
+    // The whole text was copied and encoded for the write: large, those buffers go back to the system.
+    if (holdsLargeText())
+        platform::returnFreedMemory();
+    return saved;
+}
+
+bool EditorWindow::saveNow() {
     if (!doc_.isOpen() || !doc_.rewritable() || !editor_->isModified())
         return true;
     if (!doc_.locked()) {
@@ -774,7 +792,9 @@ bool EditorWindow::writeAndRecord(const QByteArray& bytes, store::TextEncoding e
     conflict_->hide();
     showForm();
     showTitle();
-    undo_->push(new SaveCommand(doc_.place(), doc_.path(), written.before, bytes, *this));
+    // A file someone removed and the user wrote again has no former bytes to give back.
+    if (written.before)
+        undo_->push(new SaveCommand(doc_.place(), doc_.path(), *written.before, bytes, *this));
     return true;
 }
 
@@ -837,7 +857,7 @@ void EditorWindow::takeTheirs() {
         return;
     }
     // Their text replaces mine as one edit of the text: Ctrl+Z gives mine back, nothing is lost unasked.
-    editor_->replaceContent(doc_.source().text.toUtf8(), endingOf(doc_.source().newLine));
+    editor_->replaceContent(doc_.takeText().toUtf8(), endingOf(doc_.source().newLine));
     editor_->markSaved();
     conflict_->hide();
     showForm();
@@ -882,7 +902,10 @@ void EditorWindow::setCobol(bool cobol) {
     preview_->setVisible(cobol);
     if (cobol) {
         editor_->setShapingWidth(int(preview_->head().size()));
-        preview_->setSource(editor_->content());
+        // Shown complete with the text, not a moment later.
+        preview_->refreshNow();
+    } else {
+        preview_->release();
     }
 }
 

@@ -145,6 +145,9 @@ private:
     void showOpenInTree();
     void rewatch();
     void closeTemplate();
+    bool saveNow();
+    // The text shown is large enough that its buffers, once freed, are given back to the system.
+    bool holdsLargeText() const;
     // Encoding and line breaks of the open template, in the status bar.
     void showForm();
     void showTitle();

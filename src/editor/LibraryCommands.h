@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUndoCommand>
 
+#include "editor/TemplateDocument.h"
 #include "store/LibraryPlans.h"
 
 namespace editor {
@@ -62,22 +63,30 @@ private:
 };
 
 // A save already written by the window: undone by writing the former bytes back, redone by writing the
-// saved ones again, each only while the file still holds what the other left.
+// saved ones again, each only while the file still holds what the other left. No whole text is kept, so
+// that saves of a large template do not pile up copies of it: the part that differs (one run, from the
+// first differing byte to the last) of the side the file does not hold now, and both sides' fingerprints.
 class SaveCommand : public LibraryCommand {
 public:
-    SaveCommand(const store::EntryPlace& place, const QString& path, QByteArray before, QByteArray after,
-                CommandHost& host);
+    SaveCommand(const store::EntryPlace& place, const QString& path, const QByteArray& before,
+                const QByteArray& after, CommandHost& host);
 
     void redo() override;
     void undo() override;
+    // The bytes this command holds.
+    qsizetype heldBytes() const { return other_.size(); }
 
 private:
-    bool rewrite(const QByteArray& from, const QByteArray& to);
+    bool rewrite(const Fingerprint& from, qsizetype fromLength, const Fingerprint& to);
 
     store::EntryPlace place_;
     QString path_;
-    QByteArray before_;
-    QByteArray after_;
+    qsizetype at_ = 0; // the first byte that differs
+    qsizetype beforeLength_ = 0;
+    qsizetype afterLength_ = 0;
+    QByteArray other_; // the differing run of the side the file does not hold
+    Fingerprint before_;
+    Fingerprint after_;
     bool written_ = true;
 };
 

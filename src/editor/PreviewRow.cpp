@@ -1,5 +1,6 @@
 #include "editor/PreviewRow.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -9,11 +10,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "editor/TemplateEditor.h"
 #include "library/ShapedTemplate.h"
 #include "output/Choices.h"
 #include "output/Shaping.h"
 #include "platform/Clipboard.h"
 #include "platform/ConfigFolder.h"
+#include "platform/Memory.h"
 #include "platform/TextFiles.h"
 #include "settings/WindowState.h"
 #include "ui/MonoFont.h"
@@ -22,9 +25,23 @@
 namespace editor {
 
 namespace {
-// Long enough to let a burst of typing pass, short enough to follow it.
-constexpr int kDelayMs = 120;
+// Lets the key repeat's bursts pass; an edit's lines cost little to shape again.
+constexpr int kDelayMs = 50;
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+// The whole text is shaped this much at a time: the shaping's UTF-16 buffers stay small.
+constexpr qsizetype kShapedAtOnceBytes = 1024 * 1024;
+
+// `utf8` (lines of the text, line breaks as in the file) as the copy gives it at `head` and `ending`.
+QString copyOf(const QByteArray& utf8, QStringView head, output::LineEnding ending) {
+    // The text goes through the same reading as a file on disk: marked UTF-8 reads as UTF-8 whatever the
+    // template's own encoding, and gives the same characters.
+    const library::ShapedTemplate shaped = library::shapeTemplate(kUtf8Mark + utf8, head);
+    return output::clipboardTextFor(shaped.toPaste, ending, false, QString());
+}
+
+QString countText(qsizetype lines) {
+    return lines < 2 ? QStringLiteral("%1 ligne").arg(lines) : QStringLiteral("%1 lignes").arg(lines);
+}
 } // namespace
 
 PreviewRow::PreviewRow(QWidget* parent)
@@ -79,15 +96,15 @@ PreviewRow::PreviewRow(QWidget* parent)
     connect(delay_, &QTimer::timeout, this, &PreviewRow::refreshNow);
     const auto settingChanged = [this] {
         emit headChanged(head());
-        refreshNow();
+        reshapeAll();
     };
     connect(indentation_, &QComboBox::currentIndexChanged, this, settingChanged);
     connect(prefixOn_, &QCheckBox::toggled, this, settingChanged);
     connect(prefix_, &QLineEdit::textChanged, this, settingChanged);
-    connect(ending_, &QComboBox::currentIndexChanged, this, &PreviewRow::refreshNow);
+    // The display shows every line ending as a line: the ending changes what is copied, not what is shown.
     connect(copy_, &QPushButton::clicked, this, [this] {
         refreshNow();
-        platform::setClipboardText(copied_);
+        platform::setClipboardText(copiedText());
     });
 }
 
@@ -100,7 +117,7 @@ QString lineCountText(QStringView text) {
     }
     if (!text.isEmpty() && text.back() != u'\n' && text.back() != u'\r')
         ++lines;
-    return lines < 2 ? QStringLiteral("%1 ligne").arg(lines) : QStringLiteral("%1 lignes").arg(lines);
+    return countText(lines);
 }
 
 output::LineEnding windowLineEnding() {
@@ -118,19 +135,95 @@ output::LineEnding PreviewRow::chosenEnding() const {
     return output::LineEnding(ending_->currentData().toInt());
 }
 
-void PreviewRow::setSource(const QByteArray& utf8) {
-    source_ = utf8;
-    delay_->start();
+void PreviewRow::follow(const TemplateEditor* editor) {
+    editor_ = editor;
+    connect(editor, &TemplateEditor::linesEdited, this, &PreviewRow::noteEdit);
+    stale_ = true;
+    sameHead_ = sameTail_ = 0;
+}
+
+void PreviewRow::noteEdit(int line, int linesAdded) {
+    // The lines after the last one the edit touched are the former last lines, moved: counted from the
+    // end, they stay the same. One more line on each side is shaped again, for a line break whose two
+    // halves (CR, LF) an edit joined or parted.
+    const int lines = editor_->lineCount();
+    const int touchedTo = line + std::max(linesAdded, 0);
+    sameHead_ = stale_ ? std::min(sameHead_, line - 1) : line - 1;
+    sameTail_ = stale_ ? std::min(sameTail_, lines - 2 - touchedTo) : lines - 2 - touchedTo;
+    stale_ = true;
+    if (isVisible())
+        delay_->start();
+}
+
+void PreviewRow::reshapeAll() {
+    stale_ = true;
+    sameHead_ = sameTail_ = 0;
+    keepView_ = true;
+    refreshNow();
+}
+
+void PreviewRow::release() {
+    delay_->stop();
+    stale_ = true;
+    sameHead_ = sameTail_ = 0;
+    keepView_ = false;
+    const long length = display_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    if (length == 0)
+        return;
+    display_->releaseText();
+    if (length >= platform::kGiveBackAfterBytes)
+        platform::returnFreedMemory();
+}
+
+QByteArray PreviewRow::shownLines(int first, int last) const {
+    const QString lineHead = head();
+    QByteArray shown;
+    for (int from = first; from < last;) {
+        const int to =
+            std::clamp(editor_->lineAt(editor_->lineStart(from) + kShapedAtOnceBytes), from + 1, last);
+        if (from != first)
+            shown += '\n';
+        shown += copyOf(editor_->linesUtf8(from, to), lineHead, output::LineEnding::LF).toUtf8();
+        from = to;
+    }
+    return shown;
+}
+
+QString PreviewRow::copiedText() const {
+    return editor_ ? copyOf(editor_->linesUtf8(0, editor_->lineCount()), head(), chosenEnding()) : QString();
 }
 
 void PreviewRow::refreshNow() {
     delay_->stop();
-    // The text goes through the same reading as a file on disk: marked UTF-8 reads as UTF-8 whatever the
-    // template's own encoding, and gives the same characters.
-    const library::ShapedTemplate shaped = library::shapeTemplate(kUtf8Mark + source_, head());
-    copied_ = output::clipboardTextFor(shaped.toPaste, chosenEnding(), false, QString());
-    display_->showText(copied_);
-    lineCount_->setText(lineCountText(copied_));
+    if (!editor_)
+        return;
+    if (stale_) {
+        const int lines = editor_->lineCount();
+        const int shown = display_->lineCount();
+        const int first = std::clamp(sameHead_, 0, std::min(lines, shown) - 1);
+        const int tail = std::clamp(sameTail_, 0, std::min(lines, shown) - 1 - first);
+        if (first == 0 && tail == 0) {
+            // The whole text: shown anew, the former one's memory given back when it was large.
+            const bool large =
+                display_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) >= platform::kGiveBackAfterBytes;
+            if (large)
+                display_->releaseText();
+            QByteArray all = shownLines(0, lines);
+            const bool nowLarge = all.size() >= platform::kGiveBackAfterBytes;
+            const ui::TextDisplay::ViewPlace place = display_->viewPlace();
+            display_->showUtf8(std::move(all), keepView_ ? &place : nullptr);
+            if (large || nowLarge)
+                platform::returnFreedMemory();
+        } else {
+            display_->replaceLines(first, shown - tail, shownLines(first, lines - tail));
+        }
+        stale_ = false;
+        keepView_ = false;
+    }
+    // The lines the paste makes: a last line left empty by a final break makes none.
+    const long shownLines = display_->lineCount();
+    const bool emptyLast = display_->SendScintilla(QsciScintillaBase::SCI_LINELENGTH, shownLines - 1) == 0;
+    lineCount_->setText(countText(shownLines - (emptyLast ? 1 : 0)));
 }
 
 } // namespace editor

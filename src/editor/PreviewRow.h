@@ -17,9 +17,14 @@ class TextDisplay;
 
 namespace editor {
 
+class TemplateEditor;
+
 // The window's copy controls in small (indentation 0-21, prefix, line ending) and, under them, exactly
 // what "Copier" would put on the clipboard for the text being edited at that setting: the window's own
-// reading and shaping functions, "<User>" filled, "<Recup />" taken out.
+// reading and shaping functions, "<User>" filled, "<Recup />" taken out. The copy makes each line of the
+// text into one line of its own (placeholders hold no line break), so an edit shapes again only the lines
+// it touched and replaces those in the display: typing in a 30 MB template costs what it costs in a small
+// one. The preview holds no copy of the text: it reads the editor's.
 // "1 ligne", "3 lignes": the lines a paste of `text` makes ("0 ligne" for nothing).
 QString lineCountText(QStringView text);
 // The line ending the main window copies with: its state file's, else the system's own.
@@ -30,15 +35,18 @@ class PreviewRow : public QWidget {
 public:
     explicit PreviewRow(QWidget* parent = nullptr);
 
-    // The template's text as UTF-8, line breaks as in the file; shown again a moment after the last call.
-    void setSource(const QByteArray& utf8);
-    // At once, without waiting.
+    // The text it shows, followed edit by edit from now on.
+    void follow(const TemplateEditor* editor);
+    // Shows the text as it stands now, at once (edits are shown a moment after the last one otherwise).
     void refreshNow();
+    // Empties the display and gives its memory back (the preview is hidden); the next refresh shapes the
+    // whole text.
+    void release();
 
     // What the shaping puts in front of every line (output::lineHead) at the chosen setting.
     QString head() const;
-    // The clipboard's text "Copier" would give now.
-    QString copiedText() const { return copied_; }
+    // The clipboard's text "Copier" would give: the whole text as it stands, at the chosen setting.
+    QString copiedText() const;
     ui::TextDisplay* display() const { return display_; }
     QComboBox* indentation() const { return indentation_; }
     QCheckBox* prefixOn() const { return prefixOn_; }
@@ -54,6 +62,12 @@ signals:
 
 private:
     output::LineEnding chosenEnding() const;
+    // Text was put in or taken out at `line`, with `linesAdded` lines more after it.
+    void noteEdit(int line, int linesAdded);
+    // The setting changed: every line is shaped again, the view stays where it is.
+    void reshapeAll();
+    // Lines `first` to `last` - 1 of the text as the copy makes them, UTF-8 with LF between them.
+    QByteArray shownLines(int first, int last) const;
 
     QComboBox* indentation_;
     QCheckBox* prefixOn_;
@@ -63,8 +77,13 @@ private:
     QPushButton* copy_;
     ui::TextDisplay* display_;
     QTimer* delay_;
-    QByteArray source_;
-    QString copied_;
+    const TemplateEditor* editor_ = nullptr;
+    // What the display shows against the text: its first `sameHead_` lines and its last `sameTail_` lines
+    // are the text's own, shaped; the lines between them are to be shaped again.
+    bool stale_ = true;
+    int sameHead_ = 0;
+    int sameTail_ = 0;
+    bool keepView_ = false;
 };
 
 } // namespace editor

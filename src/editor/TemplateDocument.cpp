@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include "library/TemplateText.h"
 #include "platform/TemplateLocks.h"
@@ -21,6 +22,15 @@ bool readsBack(const store::TemplateSource& source, const QByteArray& bytes) {
 
 } // namespace
 
+Fingerprint fingerprintOf(const std::optional<QByteArray>& bytes) {
+    if (!bytes)
+        return {};
+    // Two seeds give two independent hashes (Qt's, AES-based where the processor has it: a 30 MB file
+    // costs a few milliseconds); the size comes on top.
+    return {bytes->size(), qHash(QByteArrayView(*bytes), size_t(0x9e3779b97f4a7c15ULL)),
+            qHash(QByteArrayView(*bytes), size_t(0xc2b2ae3d27d4eb4fULL))};
+}
+
 bool TemplateDocument::open(const QString& root, const store::EntryPlace& place, const QString& path) {
     // What a killed save left beside its templates (up to a template's size each) goes.
     platform::removeStaleTemporaryFiles(QFileInfo(path).path());
@@ -31,7 +41,7 @@ bool TemplateDocument::open(const QString& root, const store::EntryPlace& place,
     read.open_ = true;
     read.place_ = place;
     read.path_ = path;
-    read.readBytes_ = *bytes;
+    read.read_ = fingerprintOf(bytes);
     read.source_ = store::decodeTemplate(*bytes);
     read.refusal_ = store::saveRefusal(root, path);
     read.rewritable_ = readsBack(read.source_, *bytes) && read.refusal_.isEmpty();
@@ -57,18 +67,21 @@ bool TemplateDocument::lives(const QString& path) const {
 TemplateDocument::Written TemplateDocument::write(const QByteArray& bytes, store::TextEncoding encoding,
                                                   bool force) {
     Written written;
-    written.before = readBytes_;
-    if (force) {
-        // Mine replaces theirs deliberately: an undo gives theirs back, not what was read before them.
-        if (const std::optional<QByteArray> theirs = diskBytes())
-            written.before = *theirs;
+    // What the disk holds now: unless forced, it must be what was read. Mine replaces theirs deliberately
+    // when forced: an undo gives theirs back, not what was read before them.
+    written.before = diskBytes();
+    if (!force && fingerprintOf(written.before) != read_) {
+        written.changedOnDisk = true;
+        return written;
     }
-    const store::WriteResult result =
-        store::saveTemplateFile(path_, bytes, force ? std::nullopt : std::optional<QByteArray>(readBytes_));
+    // Checked once more just before the replace, against the bytes just read.
+    const store::WriteResult result = store::saveTemplateFile(
+        path_, bytes,
+        force ? std::nullopt : std::optional<QByteArray>(written.before.value_or(QByteArray())));
     written.error = result.error;
     written.changedOnDisk = result.changedOnDisk;
     if (written.ok()) {
-        readBytes_ = bytes;
+        read_ = fingerprintOf(bytes);
         source_.encoding = encoding;
     }
     return written;
@@ -76,7 +89,7 @@ TemplateDocument::Written TemplateDocument::write(const QByteArray& bytes, store
 
 TemplateDocument::OnDisk TemplateDocument::onDisk() const {
     const std::optional<QByteArray> now = diskBytes();
-    return !now ? OnDisk::Gone : *now == readBytes_ ? OnDisk::Same : OnDisk::Changed;
+    return !now ? OnDisk::Gone : fingerprintOf(now) == read_ ? OnDisk::Same : OnDisk::Changed;
 }
 
 std::optional<QByteArray> TemplateDocument::diskBytes() const {
@@ -92,7 +105,7 @@ bool TemplateDocument::adoptDisk() {
     const store::TemplateSource source = store::decodeTemplate(*theirs);
     if (!readsBack(source, *theirs))
         return false;
-    readBytes_ = *theirs;
+    read_ = fingerprintOf(theirs);
     source_ = source;
     return true;
 }

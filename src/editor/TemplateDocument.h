@@ -3,6 +3,7 @@
 #include <optional>
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 #include "platform/TemplateLocks.h"
 #include "store/LibraryPlans.h"
@@ -10,17 +11,32 @@
 
 namespace editor {
 
+// What tells two contents apart without holding either: their size and two 64-bit hashes of their bytes.
+// A 30 MB template is held once, by the text view; a save compares the disk against this.
+struct Fingerprint {
+    qsizetype size = -1; // -1: no file
+    size_t first = 0;
+    size_t second = 0;
+    friend bool operator==(const Fingerprint& a, const Fingerprint& b) {
+        return a.size == b.size && a.first == b.first && a.second == b.second;
+    }
+    friend bool operator!=(const Fingerprint& a, const Fingerprint& b) { return !(a == b); }
+};
+Fingerprint fingerprintOf(const std::optional<QByteArray>& bytes);
+
 // The template open in the editor, apart from any widget: its file, the bytes it was read as (what a
-// save compares the disk against), how those bytes were decoded (encoding, line breaks), whether it can
-// be written back, and whether this editor holds its lock. The window shows it and asks the user; every
-// read and write of the template's file goes through here.
+// save compares the disk against, as their fingerprint), how those bytes were decoded (encoding, line
+// breaks), whether it can be written back, and whether this editor holds its lock. The window shows it and
+// asks the user; every read and write of the template's file goes through here.
 class TemplateDocument {
 public:
     enum class OnDisk { Same, Changed, Gone };
     struct Written {
         QString error;
         bool changedOnDisk = false; // someone else wrote meanwhile: nothing was written
-        QByteArray before;          // the bytes replaced (the disk's when forced), for the undo command
+        // The disk's bytes just replaced, for the undo command to keep what it needs of them; none when
+        // a forced write found the file gone.
+        std::optional<QByteArray> before;
         bool ok() const { return error.isEmpty() && !changedOnDisk; }
     };
 
@@ -32,8 +48,9 @@ public:
     bool isOpen() const { return open_; }
     const store::EntryPlace& place() const { return place_; }
     const QString& path() const { return path_; }
-    const QByteArray& readBytes() const { return readBytes_; }
+    // The text as read stays here only until the view takes it (takeText): the view holds it from then on.
     const store::TemplateSource& source() const { return source_; }
+    QString takeText() { return std::exchange(source_.text, QString()); }
     store::TextEncoding encoding() const { return source_.encoding; }
     // False when the file would not read back as the same bytes, or when it is never saved here.
     bool rewritable() const { return rewritable_; }
@@ -50,7 +67,7 @@ public:
     // success they become the read bytes and `encoding` the template's.
     Written write(const QByteArray& bytes, store::TextEncoding encoding, bool force);
     // Edits that came back to the file's own text: nothing to write.
-    bool holds(const QByteArray& bytes) const { return bytes == readBytes_; }
+    bool holds(const QByteArray& bytes) const { return fingerprintOf(bytes) == read_; }
     OnDisk onDisk() const;
     std::optional<QByteArray> diskBytes() const;
     // The disk's text replaces the read one (the user took theirs); false when it could not be written
@@ -75,7 +92,7 @@ private:
     QString refusal_;
     store::EntryPlace place_;
     QString path_;
-    QByteArray readBytes_;
+    Fingerprint read_;
     store::TemplateSource source_;
 };
 

@@ -81,9 +81,11 @@ TemplateEditor::TemplateEditor(QWidget* parent)
         emit cursorMoved(cursorLine(), cursorColumn());
     });
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int, int type, const char*, int, int, int, int, int, int, int) {
-                if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
-                    emit edited();
+            [this](int position, int type, const char*, int, int linesAdded, int, int, int, int, int) {
+                if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+                    return;
+                emit linesEdited(int(send(SCI_LINEFROMPOSITION, position)), linesAdded);
+                emit edited();
             });
 }
 
@@ -166,10 +168,27 @@ void TemplateEditor::resetZoom() {
     send(SCI_SETZOOM, 0);
 }
 
+// A document without style bytes (the text is drawn in one style; the marks are indicators and markers),
+// and a new one for every template: Scintilla keeps the capacity of a cleared text, so a large template's
+// would stay resident after another was opened. What Scintilla keeps in the document rather than the view
+// (code page, tab width) is set on it again.
+void TemplateEditor::useFreshDocument() {
+    const long codePage = send(SCI_GETCODEPAGE);
+    const long tabWidth = send(SCI_GETTABWIDTH);
+    const long lines = send(SCI_GETLINECOUNT);
+    const long document = send(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
+    send(SCI_SETDOCPOINTER, 0, document);   // the former document goes with its last holder
+    send(SCI_RELEASEDOCUMENT, 0, document); // the view holds it now
+    send(SCI_SETCODEPAGE, codePage);
+    send(SCI_SETTABWIDTH, tabWidth);
+    // The former text went without a notice of its own.
+    emit linesEdited(0, int(1 - lines));
+}
+
 void TemplateEditor::setContent(const QByteArray& utf8, Ending ending) {
+    useFreshDocument();
     send(SCI_SETREADONLY, 0);
     send(SCI_SETUNDOCOLLECTION, 0);
-    send(SCI_CLEARALL);
     send(SCI_SETSCROLLWIDTH, 1);
     send(SCI_ALLOCATE, utf8.size() + 1);
     SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
@@ -197,6 +216,17 @@ void TemplateEditor::replaceContent(const QByteArray& utf8, Ending ending) {
 QByteArray TemplateEditor::content() const {
     const auto* bytes = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
     return bytes ? QByteArray(bytes, send(SCI_GETLENGTH)) : QByteArray();
+}
+
+QByteArray TemplateEditor::linesUtf8(int first, int last) const {
+    const long from = send(SCI_POSITIONFROMLINE, first);
+    const long to = send(SCI_GETLINEENDPOSITION, last - 1);
+    if (to <= from)
+        return QByteArray("");
+    // Copied where it lies: the text's gap stays at the cursor (a look at the whole text would move it).
+    QByteArray bytes(to - from, Qt::Uninitialized); // Scintilla ends it with the terminator Qt keeps
+    SendScintilla(SCI_GETTEXTRANGE, from, to, bytes.data());
+    return bytes;
 }
 
 bool TemplateEditor::isModified() const {

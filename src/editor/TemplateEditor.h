@@ -28,6 +28,12 @@ public:
     void replaceContent(const QByteArray& utf8, Ending ending);
     // The text as UTF-8 with its line breaks as they stand.
     QByteArray content() const;
+    // Lines `first` to `last` - 1 (from 0) as UTF-8, with the breaks between them; the last one's break is
+    // left out.
+    QByteArray linesUtf8(int first, int last) const;
+    int lineCount() const { return int(send(SCI_GETLINECOUNT)); }
+    qsizetype lineStart(int line) const { return send(SCI_POSITIONFROMLINE, line); }
+    int lineAt(qsizetype position) const { return int(send(SCI_LINEFROMPOSITION, position)); }
     // A mark at the start is a character of the text (fromUtf8 would drop it): the file's own mark is not in
     // the editor, so one there is a second mark and is kept.
     QString text() const {
@@ -71,6 +77,9 @@ public:
 signals:
     void cursorMoved(int line, int column);
     void edited();
+    // Text was put in or taken out at line `line`; `linesAdded` lines more follow it (fewer when negative).
+    // Sent as the text changes, before `edited`.
+    void linesEdited(int line, int linesAdded);
     void columnsMoved(const ui::ColumnPlacement& placement);
 
 protected:
@@ -79,6 +88,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void useFreshDocument();
     void refreshMarks();
     QString lineText(long line) const; // without its line break
     // Spaces up to the next COBOL tab stop in place of the selection; false for a selection over lines.

@@ -11,19 +11,22 @@
 #include <QtMath>
 #include <QWheelEvent>
 #include <string_view>
+#include <utility>
 
 namespace ui {
 
 namespace {
 // The bytes Scintilla is given: every CR LF and lone CR turned into LF, and every line longer than
 // TextDisplay::kShownLineBound characters cut after them with "…" in place of the rest, in one pass over
-// `bytes` (in place: the result is never longer). Gives the number of lines cut.
-int shownBytes(QByteArray& bytes) {
+// `bytes` (in place: the result is never longer). Gives the number of lines cut; `cutLines`, when given,
+// receives their numbers (from 0).
+int shownBytes(QByteArray& bytes, QList<long>* cutLines = nullptr) {
     constexpr std::string_view kCutMark = "\xe2\x80\xa6"; // "…"
     char* out = bytes.data();
     const char* in = out;
     const char* const end = in + bytes.size();
     int cut = 0;
+    long line = 0;
     while (in < end) {
         // One line: copied while it is within the bound (a character is counted at its first byte).
         qsizetype characters = 0;
@@ -35,6 +38,8 @@ int shownBytes(QByteArray& bytes) {
         }
         if (in < end && *in != '\r' && *in != '\n') {
             ++cut;
+            if (cutLines)
+                cutLines->append(line);
             while (in < end && *in != '\r' && *in != '\n')
                 ++in;
             // Room for the mark: the shown part gives back its last characters when the rest was shorter.
@@ -49,6 +54,7 @@ int shownBytes(QByteArray& bytes) {
         if (*in++ == '\r' && in < end && *in == '\n')
             ++in;
         *out++ = '\n';
+        ++line;
     }
     bytes.truncate(out - bytes.data());
     return cut;
@@ -74,6 +80,7 @@ bool isNavigationKey(int key) {
 TextDisplay::TextDisplay(Lines lines, QWidget* parent)
     : QsciScintillaBase(parent) {
     useFreshDocument();
+    send(SCI_MARKERDEFINE, kCutLineMarker, SC_MARK_EMPTY); // a mark for counting, never drawn
     send(SCI_USEPOPUP, SC_POPUP_NEVER);
     if (lines == Lines::Wrapped) {
         send(SCI_SETWRAPMODE, SC_WRAP_WORD);
@@ -174,8 +181,10 @@ TextDisplay::ViewPlace TextDisplay::viewPlace() const {
 }
 
 void TextDisplay::showUtf8(QByteArray text, const ViewPlace* keep) {
-    const int cut = shownBytes(text);
+    QList<long> cutAt;
+    const int cut = shownBytes(text, &cutAt);
     send(SCI_SETREADONLY, 0);
+    send(SCI_MARKERDELETEALL, kCutLineMarker);
     send(SCI_CLEARALL);
     const bool unwrapped = send(SCI_GETWRAPMODE) == SC_WRAP_NONE;
     if (unwrapped)
@@ -184,6 +193,8 @@ void TextDisplay::showUtf8(QByteArray text, const ViewPlace* keep) {
     SendScintilla(SCI_APPENDTEXT, uintptr_t(text.size()), text.constData());
     text = QByteArray(); // Scintilla has its own copy
     send(SCI_SETREADONLY, 1);
+    for (const long line : std::as_const(cutAt))
+        send(SCI_MARKERADD, line, kCutLineMarker);
     if (keep) {
         if (unwrapped)
             send(SCI_SETSCROLLWIDTH, keep->scrollWidth); // so that the offset is still within the range
@@ -199,6 +210,39 @@ void TextDisplay::showUtf8(QByteArray text, const ViewPlace* keep) {
         showNotice();
     }
     announceColumns();
+}
+
+void TextDisplay::replaceLines(long first, long last, QByteArray text) {
+    const long lines = send(SCI_GETLINECOUNT);
+    first = std::clamp(first, 0L, lines - 1);
+    last = std::clamp(last, first + 1, lines);
+    // The lines that go take their cut marks with them (Scintilla would move a deleted line's mark up).
+    int cut = cutLines_;
+    for (long line = send(SCI_MARKERNEXT, first, 1 << kCutLineMarker); line >= 0 && line < last;
+         line = send(SCI_MARKERNEXT, line + 1, 1 << kCutLineMarker)) {
+        send(SCI_MARKERDELETE, line, kCutLineMarker);
+        --cut;
+    }
+    QList<long> cutAt;
+    cut += shownBytes(text, &cutAt);
+    // Lines replaced above the view move it with them (Scintilla's own rule); lines replaced across its
+    // first line leave that line where it was, rather than the view jumping by the lines taken out.
+    const long top = send(SCI_DOCLINEFROMVISIBLE, send(SCI_GETFIRSTVISIBLELINE));
+    const long xOffset = send(SCI_GETXOFFSET);
+    send(SCI_SETREADONLY, 0);
+    send(SCI_SETTARGETRANGE, send(SCI_POSITIONFROMLINE, first), send(SCI_GETLINEENDPOSITION, last - 1));
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(text.size()), text.constData());
+    send(SCI_SETREADONLY, 1);
+    if (first <= top && top < last) {
+        send(SCI_SETFIRSTVISIBLELINE, send(SCI_VISIBLEFROMDOCLINE, top));
+        send(SCI_SETXOFFSET, xOffset);
+    }
+    for (const long line : std::as_const(cutAt))
+        send(SCI_MARKERADD, first + line, kCutLineMarker);
+    if (cut != cutLines_) {
+        cutLines_ = cut;
+        showNotice();
+    }
 }
 
 // A document without style bytes: the view is drawn in one style, and a style byte per text byte would

@@ -38,6 +38,10 @@ public:
     // The same from UTF-8 bytes (line breaks CR, LF or CR LF), taken over without a copy when unshared;
     // with `keep`, the view stays where it stood.
     void showUtf8(QByteArray text, const ViewPlace* keep = nullptr);
+    // Lines `first` to `last` - 1 (from 0; at least one) replaced by `text` (any line breaks, no break
+    // after its last line), the rest of the text and the view left as they are: a few lines of a large
+    // text change without the whole being shown again.
+    void replaceLines(long first, long last, QByteArray text);
     ViewPlace viewPlace() const;
     void clear() { showText({}); }
     // Empties the view and gives its memory back: Scintilla keeps the capacity of a cleared text, so a
@@ -110,6 +114,7 @@ private:
     void showNotice();
     void useFreshDocument();
 
+    static constexpr int kCutLineMarker = 0; // on each line shown cut, so that a replacement counts them
     QFont textFont_;
     QLabel* notice_ = nullptr;
     int wheelDelta_ = 0;
