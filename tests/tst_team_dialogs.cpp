@@ -1281,8 +1281,9 @@ private slots:
                      qPrintable(again->message()));
         }
         QVERIFY(syncThrough(QStringLiteral("dialog"), own).ok);
+        // The history made by hand had no rule keeping the templates' bytes: the first sync adds it.
         QCOMPARE(git(empty, {QStringLiteral("log"), QStringLiteral("--all"), QStringLiteral("--format=%s")}),
-                 QByteArray("Début\n"));
+                 QByteArray("Garde les octets des gabarits tels quels (.gitattributes)\nDébut\n"));
 
         // A clone that hangs (ssh that never answers): a real click on "Annuler" ends it, nothing is left.
         const QString pids = root_.path() + QStringLiteral("/share-ssh-pids");
