@@ -3,7 +3,8 @@
 # typed and not saved, then SIGTERM while "Enregistrer les modifications ?" is up: the editor ends, its lock
 # goes, and the next start offers the edits by the template's name; taken back and saved, the file holds
 # exactly the text typed. SIGTERM while a start-up message is up ends the process: the next start gets a
-# window of its own instead of handing its arguments to a hidden editor.
+# window of its own instead of handing its arguments to a hidden editor. Hand-overs to an editor with unsaved
+# edits, each answered "Annuler" after the starting process has gone, keep the editor and its edits.
 # Usage: editor_life.sh BUILD_FOLDER
 set -uo pipefail
 
@@ -111,10 +112,45 @@ fi
 "$param" --library "$library" Cobol/Batch/Lecture >"$work/editor4.log" 2>&1 &
 fourth=$!
 pids+=("$fourth")
-if e2e_find_window "$fourth" '^Quipstack Param' >/dev/null; then
+if editor=$(e2e_find_window "$fourth" '^Quipstack Param'); then
     pass "the next start has a window of its own"
 else
     fail "the next start showed no window (handed to a hidden editor?): $(cat "$work/editor4.log")"
+fi
+
+# Hand-overs while the edits are unsaved: each start naming another template asks "Enregistrer ?" after the
+# starting process has already gone; "Annuler" (Escape) keeps the editor, its template and its edits.
+printf '       WRITE R.\r\n' >"$batch/F020-Ecriture.txt"
+xdotool windowactivate --sync "$editor" 2>/dev/null
+sleep 0.3
+xdotool key ctrl+End
+xdotool type --delay 30 '       ADD 1 TO Y.'
+asked=0
+for _ in $(seq 5); do
+    "$param" --library "$library" Cobol/Batch/Ecriture >>"$work/handover.log" 2>&1
+    for _ in $(seq 50); do
+        [ "$(xdotool search --onlyvisible --pid "$fourth" 2>/dev/null | wc -l)" -ge 2 ] && break
+        sleep 0.1
+    done
+    [ "$(xdotool search --onlyvisible --pid "$fourth" 2>/dev/null | wc -l)" -ge 2 ] && asked=$((asked + 1))
+    sleep 0.3 # the starting process and its connection are long gone
+    xdotool key Escape
+    sleep 0.5
+    kill -0 "$fourth" 2>/dev/null || break
+done
+title=$(xdotool getwindowname "$editor" 2>/dev/null)
+if kill -0 "$fourth" 2>/dev/null && [ "$asked" -eq 5 ] && [[ "$title" == *Lecture*'*' ]]; then
+    pass "five hand-overs during unsaved edits, each answered Annuler: the editor keeps its template and edits"
+else
+    fail "after the hand-overs: editor alive $(kill -0 "$fourth" 2>/dev/null && echo yes || echo no), asked $asked of 5, title '$title'"
+fi
+xdotool windowactivate --sync "$editor" 2>/dev/null
+xdotool key ctrl+s
+sleep 1
+if cmp -s <(printf '       READ F.\r\n       MOVE 1 TO X.\r\n       ADD 1 TO Y.') "$batch/F010-Lecture.txt"; then
+    pass "the edits kept through the hand-overs are saved as typed"
+else
+    fail "the saved file: $(od -c "$batch/F010-Lecture.txt" | head -3)"
 fi
 kill -TERM "$fourth" 2>/dev/null
 ended "$fourth" || kill -KILL "$fourth"
