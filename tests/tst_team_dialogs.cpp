@@ -125,7 +125,8 @@ editor::ShareDialog* shareThroughWindow(editor::EditorWindow& window, const QStr
     QTest::keyClicks(dialog->address(), address);
     QSignalSpy ended(dialog, &editor::ShareDialog::ended);
     QTest::mouseClick(dialog->shareButton(), Qt::LeftButton);
-    if (wait && !ended.wait(60000) && ended.isEmpty())
+    // A refusal known before git starts (no address) ends within the click: no later signal to wait for.
+    if (wait && ended.isEmpty() && !ended.wait(60000))
         return nullptr;
     return dialog;
 }
