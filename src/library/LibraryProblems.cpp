@@ -26,7 +26,8 @@ bool undefinedInWindows1252(unsigned char byte) {
 // make C9 A0, "ɠ") fall outside.
 bool looksWrittenInUtf8(QByteArrayView line) {
     bool wide = false;
-    for (const QChar c : QString::fromUtf8(line)) {
+    const QString text = QString::fromUtf8(line);
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80)
             continue;
