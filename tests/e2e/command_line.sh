@@ -67,21 +67,7 @@ expect_completion "options of check" "--quiet" check --q
 swap_dir="$lib/Scripts/Shell"
 printf 'echo swapped\n' >"$work/regular"
 mkfifo "$work/pipe"
-python3 - "$work/regular" "$work/pipe" "$swap_dir/F020-Swapped.txt" "$work/swapping" <<'PY' &
-import os, sys
-regular, pipe, target, flag = sys.argv[1:]
-open(flag, "w").close()
-side = 0
-while os.path.exists(flag):
-    source = (regular, pipe)[side]
-    link = target + ".next"
-    os.link(source, link)
-    os.rename(link, target)
-    side ^= 1
-PY
-swapper=$!
-pids+=("$swapper")
-until [ -e "$swap_dir/F020-Swapped.txt" ]; do sleep 0.01; done
+start_fifo_swapper "$work/regular" "$work/pipe" "$swap_dir/F020-Swapped.txt" "$work/swapping"
 waited=0
 for _ in $(seq 200); do
     timeout 5 "$program" print --library "$lib" Scripts/Shell/Swapped >/dev/null 2>&1
@@ -90,7 +76,6 @@ for _ in $(seq 200); do
     [ $? -eq 124 ] && waited=$((waited + 1))
 done
 rm -f "$work/swapping"
-wait "$swapper" 2>/dev/null
 [ "$waited" -eq 0 ] && pass "a template swapped for a FIFO never holds print or check" ||
     fail "print or check waited on a swapped-in FIFO $waited times of 400"
 

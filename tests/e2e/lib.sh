@@ -119,3 +119,22 @@ start_program() {
 
 # The title the window manager shows for a window.
 wm_title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME([^)]*) = "\(.*\)"$/\1/p'; }
+
+# Swaps a FIFO and a regular file over TARGET as fast as the file system allows (hard links renamed over it
+# in turn, so the name always exists and is always one or the other), until the flag file FLAG goes. Runs in
+# the background; waits until TARGET exists.
+start_fifo_swapper() { # REGULAR PIPE TARGET FLAG
+    python3 - "$@" <<'PY' &
+import os, sys
+regular, pipe, target, flag = sys.argv[1:]
+open(flag, "w").close()
+side = 0
+while os.path.exists(flag):
+    link = target + ".next"
+    os.link((regular, pipe)[side], link)
+    os.rename(link, target)
+    side ^= 1
+PY
+    pids+=($!)
+    until [ -e "$3" ]; do sleep 0.01; done
+}

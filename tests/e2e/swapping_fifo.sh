@@ -21,21 +21,7 @@ printf 'READ F.\r\n' >"$batch/F010-Avant.txt"
 printf 'WRITE R.\r\n' >"$work/regular"
 mkfifo "$work/pipe"
 
-# The swapper: hard links renamed over the template in turn, so the name is always there and always one or
-# the other. It runs until its flag file goes.
-python3 - "$work/regular" "$work/pipe" "$batch/F020-Echange.txt" "$work/swapping" <<'PY' &
-import os, sys
-regular, pipe, target, flag = sys.argv[1:]
-open(flag, "w").close()
-side = 0
-while os.path.exists(flag):
-    link = target + ".next"
-    os.link((regular, pipe)[side], link)
-    os.rename(link, target)
-    side ^= 1
-PY
-pids+=($!)
-until [ -e "$batch/F020-Echange.txt" ]; do sleep 0.01; done
+start_fifo_swapper "$work/regular" "$work/pipe" "$batch/F020-Echange.txt" "$work/swapping"
 
 e2e_start_display openbox
 
