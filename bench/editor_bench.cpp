@@ -357,10 +357,10 @@ int main(int argc, char** argv) {
             return typingChild(arguments.at(2), library);
         return 2;
     }
-    // EDITOR_BENCH_PARTS="open tree" measures only those (start, open, memory, typing, tree).
-    const QString parts = qEnvironmentVariable("EDITOR_BENCH_PARTS");
-    const auto measures = [&parts](const char* part) {
-        return parts.isEmpty() || parts.split(u' ').contains(QLatin1String(part));
+    // EDITOR_BENCH_ONLY="open tree" measures only those (start, open, memory, typing, tree).
+    const QString chosen = qEnvironmentVariable("EDITOR_BENCH_ONLY");
+    const auto measures = [&chosen](const char* measure) {
+        return chosen.isEmpty() || chosen.split(u' ').contains(QLatin1String(measure));
     };
     QTemporaryDir root;
     const Library library{root.path()};
