@@ -72,6 +72,18 @@ QMap<QString, Change> changesBetween(GitLibrary& git, const QString& from, const
     return changes;
 }
 
+// The library's file names in a commit's tree, added to NAMES; the run tells whether git could list them.
+GitLibrary::Run namesInTree(GitLibrary& git, const QString& commit, QSet<QString>& names) {
+    GitLibrary::Run listing =
+        git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("-z"),
+                 QStringLiteral("--name-only"), commit, QStringLiteral("--"), QStringLiteral(".")});
+    if (listing.ok())
+        for (const QByteArray& name : listing.out.split('\0'))
+            if (!name.isEmpty())
+                names.insert(QString::fromUtf8(name));
+    return listing;
+}
+
 QString revision(GitLibrary& git, const QString& name) {
     const GitLibrary::Run r =
         git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"), name});
@@ -704,15 +716,9 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
     if (!base.isEmpty() && base != head && base != theirsHead) {
         // The team's library is the starting point; each of my decisions is laid on it in a temporary
         // index, and the result becomes a commit whose parents are both sides (the push is a fast-forward).
-        const GitLibrary::Run listing =
-            git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("-z"),
-                     QStringLiteral("--name-only"), theirsHead, QStringLiteral("--"), QStringLiteral(".")});
-        if (!listing.ok())
-            return failWith(git.outcomeOf(listing));
         QSet<QString> taken;
-        for (const QByteArray& name : listing.out.split('\0'))
-            if (!name.isEmpty())
-                taken.insert(QString::fromUtf8(name));
+        if (const GitLibrary::Run listing = namesInTree(git, theirsHead, taken); !listing.ok())
+            return failWith(git.outcomeOf(listing));
         for (const Decision& d : std::as_const(decisions))
             if (d.theirs.present())
                 taken.remove(d.theirs.path);
@@ -837,15 +843,9 @@ SyncReport syncLibrary(GitLibrary& git, const SyncAnswers& answers, const SyncOp
             if (kept.present() && kept != d.theirs)
                 mineKept << kept;
     if (target != theirsHead && !mineKept.isEmpty()) {
-        const GitLibrary::Run listing =
-            git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("-z"),
-                     QStringLiteral("--name-only"), target, QStringLiteral("--"), QStringLiteral(".")});
-        if (!listing.ok())
-            return failWith(git.outcomeOf(listing));
         QSet<QString> taken;
-        for (const QByteArray& name : listing.out.split('\0'))
-            if (!name.isEmpty())
-                taken.insert(QString::fromUtf8(name));
+        if (const GitLibrary::Run listing = namesInTree(git, target, taken); !listing.ok())
+            return failWith(git.outcomeOf(listing));
         const auto namesIn = [&taken](const QString& folder) {
             QStringList names;
             for (const QString& path : std::as_const(taken))

@@ -24,6 +24,16 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 e2e_start_display openbox
 
+# Ctrl+S in the editor's window, then the template must hold exactly the bytes given (printf form).
+save_and_expect() { # description, printf-form of the expected bytes
+    xdotool windowactivate --sync "$editor" 2>/dev/null
+    xdotool key ctrl+s
+    sleep 1
+    if cmp -s <(printf "$2") "$batch/F010-Lecture.txt"; then pass "$1"; else
+        fail "$1: the saved file: $(od -c "$batch/F010-Lecture.txt" | head -3)"
+    fi
+}
+
 # Waits up to 10 s for process $1 to end.
 ended() {
     for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
@@ -86,14 +96,8 @@ fi
 title=$(xdotool getwindowname "$editor" 2>/dev/null)
 case "$title" in *Lecture*'*') pass "the next start offers the kept edits and takes them back, unsaved" ;;
 *) fail "after the offer the editor's title is '$title'" ;; esac
-xdotool windowactivate --sync "$editor" 2>/dev/null
-xdotool key ctrl+s
-sleep 1
-if cmp -s <(printf '       READ F.\r\n       MOVE 1 TO X.\r\n') "$batch/F010-Lecture.txt"; then
-    pass "saved after the restore, the file holds exactly the text typed before SIGTERM"
-else
-    fail "the saved file: $(od -c "$batch/F010-Lecture.txt" | head -3)"
-fi
+save_and_expect "saved after the restore, the file holds exactly the text typed before SIGTERM" \
+    '       READ F.\r\n       MOVE 1 TO X.\r\n'
 kept=$(ls "$XDG_STATE_HOME/quipstack/"*.unsaved 2>/dev/null | wc -l)
 [ "$kept" -eq 0 ] && pass "the save removes the kept edits" || fail "$kept kept file(s) after the save"
 kill -TERM "$second"
@@ -144,14 +148,8 @@ if kill -0 "$fourth" 2>/dev/null && [ "$asked" -eq 5 ] && [[ "$title" == *Lectur
 else
     fail "after the hand-overs: editor alive $(kill -0 "$fourth" 2>/dev/null && echo yes || echo no), asked $asked of 5, title '$title'"
 fi
-xdotool windowactivate --sync "$editor" 2>/dev/null
-xdotool key ctrl+s
-sleep 1
-if cmp -s <(printf '       READ F.\r\n       MOVE 1 TO X.\r\n       ADD 1 TO Y.') "$batch/F010-Lecture.txt"; then
-    pass "the edits kept through the hand-overs are saved as typed"
-else
-    fail "the saved file: $(od -c "$batch/F010-Lecture.txt" | head -3)"
-fi
+save_and_expect "the edits kept through the hand-overs are saved as typed" \
+    '       READ F.\r\n       MOVE 1 TO X.\r\n       ADD 1 TO Y.'
 kill -TERM "$fourth" 2>/dev/null
 ended "$fourth" || kill -KILL "$fourth"
 
