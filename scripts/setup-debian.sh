@@ -11,6 +11,7 @@ packages=(
     gnucobol3 git
     xvfb xauth xdotool xclip x11-utils openbox imagemagick qt6ct
     mousepad dbus-daemon
+    at-spi2-core python3-gi gir1.2-atspi-2.0
     qt6-wayland weston
     desktop-file-utils appstream bash-completion
 )

@@ -297,6 +297,10 @@ void MainWindow::screenReadersHearPopupsByNameAndRowsByKind() {
         QCOMPARE(heard->text(QAccessible::Name), name);
         QCOMPARE(heard->text(QAccessible::Value), value);
         QCOMPARE(heard->role(), QAccessible::ComboBox);
+        // AT-SPI carries no value text: a reader (Orca) takes a closed popup's value from its text.
+        QAccessibleTextInterface* shown = heard->textInterface();
+        QVERIFY(shown);
+        QCOMPARE(shown->text(0, shown->characterCount()), value);
     }
     // Each row as a reader gets it, in the list's order (the column's heading apart): what is heard, why a
     // dimmed row cannot be chosen, and that it cannot (a dimmed row heard as enabled sends the user to a
@@ -358,18 +362,46 @@ void MainWindow::columnNoticeIsAnnouncedWhenItChanges() {
     box.writeFile("Gabarit/Cobol/Batch/F010-Long.txt", "       " + QByteArray(70, 'X') + "\r\n");
     box.writeFile("Gabarit/Cobol/Batch/F020-Long2.txt", "       " + QByteArray(70, 'Y') + "\r\n");
     box.writeFile("Gabarit/Cobol/Batch/F030-Court.txt", "       DISPLAY.\r\n");
+    box.writeFile("Gabarit/Cobol/Batch/F040-Longs.txt",
+                  ("       " + QByteArray(70, 'Z') + "\r\n").repeated(2));
     const auto cobol = box.open();
+    cobol->show();
+    QVERIFY(QTest::qWaitForWindowExposed(cobol.get()));
     QList<QObject*> announced;
     platform::setAnnounceHook([&](QWidget* source) { announced.append(source); });
     cobol->LbObjet()->setListIndex(0);
-    QVERIFY(!cobol->ChDisplay()->notice().isEmpty());
+    QCOMPARE(cobol->ChDisplay()->notice(), QStringLiteral("1 ligne dépasse la colonne 72"));
     QCOMPARE(announced.size(), 1);
     QCOMPARE(announced.first(), static_cast<QObject*>(cobol->ChDisplay()));
-    cobol->LbObjet()->setListIndex(1); // the same notice: nothing new to say
-    QCOMPARE(announced.size(), 1);
-    cobol->LbObjet()->setListIndex(2); // no notice
-    cobol->LbObjet()->setListIndex(0);
-    QCOMPARE(announced.size(), 2);
+    // Orca speaks a notification as it shows, and not a label whose text changes away from the focus: the
+    // strip is heard as a notification saying the notice, and each new notice shows it anew.
+    auto* strip = cobol->ChDisplay()->findChild<QWidget*>(QStringLiteral("ChDisplayNotice"));
+    QVERIFY(strip && strip->isVisible());
+    struct ShowCount : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            shows += event->type() == QEvent::Show;
+            return false;
+        }
+    } count;
+    strip->installEventFilter(&count);
+    // (row, the notice, announcements so far, showings of the strip since the first)
+    const QList<std::tuple<int, QString, int, int>> steps{
+        {1, QStringLiteral("1 ligne dépasse la colonne 72"), 1, 0}, // the same notice: nothing new to say
+        {3, QStringLiteral("2 lignes dépassent la colonne 72"), 2, 1},
+        {2, QString(), 2, 1},
+        {0, QStringLiteral("1 ligne dépasse la colonne 72"), 3, 2},
+    };
+    for (const auto& [row, notice, announcements, shows] : steps) {
+        cobol->LbObjet()->setListIndex(row);
+        const QString step = QStringLiteral("row %1: ").arg(row);
+        QCOMPARE(step + cobol->ChDisplay()->notice(), step + notice);
+        QCOMPARE(step + QString::number(announced.size()), step + QString::number(announcements));
+        QCOMPARE(step + QString::number(count.shows), step + QString::number(shows));
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(strip);
+        QCOMPARE(heard->role(), QAccessible::Notification);
+        QCOMPARE(step + heard->text(QAccessible::Name), step + notice);
+    }
     platform::setAnnounceHook({});
 }
 

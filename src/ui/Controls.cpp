@@ -14,17 +14,46 @@ namespace ui {
 
 namespace {
 // Qt's combo box on Linux gives its current row as its name (the name is meant to come from a label): a
-// popup without a label is heard as "Cobol". Ours says its own name, and the row as its value.
-class PopupMenuAccessible : public QAccessibleWidget {
+// popup without a label is heard as "Cobol". Ours says its own name, and the row as its value. The value
+// also goes out as the popup's text: Qt's bridge to AT-SPI carries no text value, and a reader (Orca) takes
+// a closed popup's value from its text.
+class PopupMenuAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit PopupMenuAccessible(QWidget* popup)
         : QAccessibleWidget(popup, QAccessible::ComboBox) {}
     QString text(QAccessible::Text kind) const override {
-        const auto* popup = static_cast<const QComboBox*>(widget());
-        if (kind == QAccessible::Value || (kind == QAccessible::Name && popup->accessibleName().isEmpty()))
-            return popup->currentText();
+        if (kind == QAccessible::Value || (kind == QAccessible::Name && popup()->accessibleName().isEmpty()))
+            return popup()->currentText();
         return QAccessibleWidget::text(kind);
     }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The chosen row, read only: no caret, no selection.
+    QString text(int startOffset, int endOffset) const override {
+        return popup()->currentText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(popup()->currentText().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+private:
+    const QComboBox* popup() const { return static_cast<const QComboBox*>(widget()); }
 };
 
 QAccessibleInterface* popupMenuAccessible(const QString& className, QObject* object) {

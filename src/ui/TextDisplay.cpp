@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -12,6 +11,8 @@
 #include <QWheelEvent>
 #include <string_view>
 #include <utility>
+
+#include "ui/NoticeStrip.h"
 
 namespace ui {
 
@@ -302,17 +303,14 @@ void TextDisplay::showNotice() {
     if (!notice_) {
         if (text.isEmpty())
             return;
-        notice_ = new QLabel(this);
+        notice_ = new NoticeStrip(this);
         notice_->setObjectName(objectName().isEmpty() ? QStringLiteral("notice")
                                                       : objectName() + QStringLiteral("Notice"));
         notice_->setAutoFillBackground(true);
         colourNotice();
         notice_->setContentsMargins(4, 0, 4, 0);
-        notice_->setTextFormat(Qt::PlainText);
     }
-    notice_->setText(text);
-    notice_->setAccessibleName(text);
-    notice_->setVisible(!text.isEmpty());
+    notice_->say(text);
     placeNotice();
 }
 

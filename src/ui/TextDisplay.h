@@ -5,9 +5,9 @@
 
 #include "ui/TextLook.h"
 
-class QLabel;
-
 namespace ui {
+
+class NoticeStrip;
 
 // A read-only, monospaced plain text view built on Scintilla, which keeps a 30 MB text responsive, draws
 // tabs to stops every 8 columns (selection and copy follow the drawing), and gives word and line
@@ -116,7 +116,7 @@ private:
 
     static constexpr int kCutLineMarker = 0; // on each line shown cut, so that a replacement counts them
     QFont textFont_;
-    QLabel* notice_ = nullptr;
+    NoticeStrip* notice_ = nullptr;
     int wheelDelta_ = 0;
     int edgeColumn_ = 0;
     int hintColumns_ = 0;
