@@ -113,9 +113,11 @@ for name, value in (("Catégorie", "Cobol"), ("Langage", "Batch")):
         got = popup_value(found[0])
         report(got == value, "the popup %s says its chosen item %r (heard %r)" % (name, value, got))
 
-lists = [n for n in nodes if n.get_role() == R.LIST and n.get_name() == "Objets"]
-rows = [n for n in descendants(lists[0]) if n.get_role() == R.LIST_ITEM] if lists else []
-report(bool(rows), "the object list's rows are there (%d)" % len(rows))
+# The rows, however the list gives them (Qt's own item views give table cells).
+lists = [n for n in nodes if n.get_name() == "Objets"]
+report([n.get_role() for n in lists] == [R.LIST], "the object list is a list (%s)" % [said(n) for n in lists])
+rows = [n for n in descendants(lists[0]) if n.get_role() in (R.LIST_ITEM, R.TABLE_CELL)] if lists else []
+report(len(rows) == 5, "the object list's five rows are there (%s)" % [said(n) for n in rows])
 
 
 def row(name):
@@ -177,7 +179,7 @@ for _ in range(14):
     if now is None or (order and now == order[-1]):
         continue
     order.append(now)
-    if now[0] in (R.LIST, R.LIST_ITEM):
+    if now[1] == "Objets" or now[0] in (R.LIST_ITEM, R.TABLE_CELL):
         break
 names = [n for _, n in order]
 at = names.index("Catégorie") if "Catégorie" in names else -1
