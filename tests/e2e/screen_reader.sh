@@ -45,6 +45,13 @@ read -r -t 10 DBUS_SESSION_BUS_ADDRESS <&"$busfd" || { echo "the session bus gav
 export DBUS_SESSION_BUS_ADDRESS
 "$launcher" --launch-immediately >>"$work/bus.log" 2>&1 &
 pids+=($!)
+# Until it owns its name, the program's question for the bus would start a second one.
+bus_is_up() {
+    [[ "$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null)" == *"boolean true"* ]]
+}
+for _ in $(seq 100); do bus_is_up && break; sleep 0.1; done
+bus_is_up || { echo "the accessibility bus did not start"; cat "$work/bus.log"; exit 1; }
 
 # Qt speaks to the accessibility bus when a reader says it listens; no reader runs here, so it is told to.
 (cd "$work" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$prefix/bin/quipstack" >"$work/program.log" 2>&1) &
