@@ -11,7 +11,7 @@ packages=(
     gnucobol3 git
     xvfb xauth xdotool xclip x11-utils openbox imagemagick qt6ct
     mousepad dbus-daemon
-    qt6-wayland weston
+    qt6-wayland weston sway wtype libwayland-dev wayland-protocols qt6-base-private-dev
     desktop-file-utils appstream bash-completion
 )
 
