@@ -90,6 +90,7 @@ print("focused:", [n.get("app_id") for n in nodes if n.get("focused")],
 }
 
 wayland_run editor.log "$app/quipstack-param"
+editor_pid=$run_pid
 wait_focused fr.velmo.QuipstackParam || {
     fail "the editor never showed ($(focus_report)): $(head -c 300 "$work/editor.log.out")"
     e2e_finish
@@ -105,28 +106,63 @@ else
 fi
 sleep 1 # "Paramètres" is enabled once the window has started
 
-# One virtual keyboard for the whole gesture: the window binds a keyboard only once the seat has one, so
-# the first keys wait for it; Alt+F opens "Fichier", whose first entry is "Paramètres".
-wtype -s 800 -M alt -s 100 -k f -m alt -s 800 -k Return
+# "Paramètres" by the keyboard, as a user chooses it.
+parametres() {
+    # One virtual keyboard for the whole gesture: the window binds a keyboard only once the seat has one,
+    # so the first keys wait for it; Alt+F opens "Fichier", whose first entry is "Paramètres".
+    wtype -s 800 -M alt -s 100 -k f -m alt -s 800 -k Return
+}
+# The last token the window was given for the editor, and the request that asked for it.
+given_token() {
+    request=$(grep -Eo 'xdg_activation_token_v1@[0-9]+\.set_app_id\("fr\.velmo\.QuipstackParam"\)' \
+        "$work/window.log" | tail -n 1 | cut -d. -f1)
+    token=$(grep -Eo "${request:-none}\.done\(\"[^\"]*\"\)" "$work/window.log" | tail -n 1 |
+        sed 's/.*done("\(.*\)")/\1/')
+}
+
+parametres
 if wait_focused fr.velmo.QuipstackParam; then
     pass "\"Paramètres\" brings the running editor to the front"
 else
     fail "after \"Paramètres\" the editor is not in front ($(focus_report))"
 fi
 # The token given for the editor's app id (Qt may ask one for the window itself too, as its menu closes).
-request=$(grep -Eo 'xdg_activation_token_v1@[0-9]+\.set_app_id\("fr\.velmo\.QuipstackParam"\)' "$work/window.log" |
-    tail -n 1 | cut -d. -f1)
+given_token
 if [ -n "$request" ] && grep -Eq "$request\.set_serial\([0-9]+, wl_seat@" "$work/window.log" &&
     grep -Eq "$request\.set_surface\(wl_surface@" "$work/window.log"; then
     pass "the window asked for a token with its surface, the key's serial and the editor's app id"
 else
     fail "the window's token request: $(grep -E 'xdg_activation' "$work/window.log" | head -n 8 | tr '\n' ' ')"
 fi
-token=$(grep -Eo "${request:-none}\.done\(\"[^\"]*\"\)" "$work/window.log" | tail -n 1 | sed 's/.*done("\(.*\)")/\1/')
 if [ -n "$token" ] && grep -Fq "activate(\"$token\", wl_surface@" "$work/editor.log"; then
     pass "the editor activated its window with the token the window was given"
 else
     fail "the editor's activation: token '$token'; $(grep -E 'xdg_activation' "$work/editor.log" | head -n 4 | tr '\n' ' ')"
+fi
+
+# No editor running: the one "Paramètres" starts gets a fresh token and shows its first window with it (its
+# protocol lines go to the window's log, whose output it inherits).
+kill -s TERM "$editor_pid"
+end=$((SECONDS + 10))
+while kill -0 "$editor_pid" 2>/dev/null && ((SECONDS < end)); do sleep 0.1; done
+first_token=$token
+parametres
+wait_focused fr.velmo.QuipstackParam
+started=$(pgrep -f -x -- "$app/Quipstack Param.app")
+pids+=($started)
+given_token
+activated() {
+    local end=$((SECONDS + 10))
+    while ((SECONDS < end)); do
+        grep -Fq "activate(\"$1\", wl_surface@" "$work/window.log" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+if [ -n "$token" ] && [ "$token" != "$first_token" ] && activated "$token"; then
+    pass "an editor started by \"Paramètres\" shows its first window with the token given for it"
+else
+    fail "the started editor's activation: token '$token' (first '$first_token'); $(grep -E 'activate\(' "$work/window.log" | tail -n 3 | tr '\n' ' ')"
 fi
 
 e2e_finish
