@@ -53,11 +53,11 @@ public:
         , then_(std::move(then)) {
         bound_.setSingleShot(true);
         connect(&bound_, &QTimer::timeout, this, [this] { finish({}); });
+        // The connection goes with the application object, before its children: a request still open at
+        // the quit is let go while the connection is there.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &TokenRequest::letGo);
     }
-    ~TokenRequest() override {
-        if (request_)
-            module_.end(request_);
-    }
+    ~TokenRequest() override { letGo(); }
     TokenRequest(const TokenRequest&) = delete;
     TokenRequest& operator=(const TokenRequest&) = delete;
 
@@ -67,6 +67,14 @@ public:
     }
 
 private:
+    void letGo() {
+        done_ = true;
+        bound_.stop();
+        if (request_)
+            module_.end(request_);
+        request_ = nullptr;
+    }
+
     static void globals(void* data, int activation, int seat) {
         static_cast<TokenRequest*>(data)->ask(activation != 0, seat != 0);
     }
@@ -90,7 +98,7 @@ private:
         module_.ask(request_, surface, wlSeat, serial, appId_.constData());
     }
 
-    // Called from the Wayland dispatch inside Qt's event loop: the request is let go from the loop.
+    // Called from inside the Wayland dispatch or from the bound: the request is let go from the loop.
     void finish(const QString& token) {
         if (done_)
             return;
