@@ -148,8 +148,8 @@ while kill -0 "$editor_pid" 2>/dev/null && ((SECONDS < end)); do sleep 0.1; done
 first_token=$token
 parametres
 wait_focused fr.velmo.QuipstackParam
-started=$(pgrep -f -x -- "$app/Quipstack Param.app")
-pids+=($started)
+mapfile -t started < <(pgrep -f -x -- "$app/Quipstack Param.app")
+pids+=("${started[@]}")
 given_token
 activated() {
     local end=$((SECONDS + 10))
