@@ -12,7 +12,7 @@ packages=(
     xvfb xauth xdotool xclip x11-utils openbox imagemagick qt6ct
     mousepad dbus-daemon
     at-spi2-core python3-gi gir1.2-atspi-2.0
-    qt6-wayland weston
+    qt6-wayland weston sway wtype libwayland-dev wayland-protocols qt6-base-private-dev
     desktop-file-utils appstream bash-completion
 )
 

@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include "app/WColler.h"
+#include "platform/ActivationToken.h"
+#include "platform/Launcher.h"
 #include "settings/Preferences.h"
 #include "support/Sandbox.h"
 #include "ui/Controls.h"
@@ -26,6 +28,8 @@ private slots:
     void companionRemovedAfterStartDoesNothing();
     void companionLaunch_data();
     void companionLaunch();
+    void launchCarriesTheActivationToken_data();
+    void launchCarriesTheActivationToken();
     void editCommandsActOnTheFocusedField();
     void editCommandsActOnTheDisplay();
     void copyWithTheListFocusedCopiesTheChosenObject();
@@ -138,6 +142,37 @@ void MenusAndViewer::companionLaunch() {
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("0:\n"));
+}
+
+// A Wayland activation token reaches the started program as XDG_ACTIVATION_TOKEN; without one the program
+// gets none (the offscreen platform, as X11, has none to give, and answers within the call).
+void MenusAndViewer::launchCarriesTheActivationToken_data() {
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QByteArray>("seen");
+    QTest::newRow("a token") << "8b1f3c0e9d2a4e7f" << QByteArray("8b1f3c0e9d2a4e7f\n");
+    QTest::newRow("a token with a space and quotes") << "a 'b\" c" << QByteArray("a 'b\" c\n");
+    QTest::newRow("none") << QString() << QByteArray("none\n");
+}
+
+void MenusAndViewer::launchCarriesTheActivationToken() {
+    QFETCH(QString, token);
+    QFETCH(QByteArray, seen);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    Sandbox s;
+    const QString record = s.appFolder() + "/token";
+    s.writeFile("Quipstack Param.app",
+                QString("#!/bin/sh\necho \"${XDG_ACTIVATION_TOKEN-none}\" > '%1'\n").arg(record).toUtf8());
+    QFile::setPermissions(s.appFolder() + "/Quipstack Param.app",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QString given = QStringLiteral("(not yet)");
+    platform::askActivationToken(nullptr, QStringLiteral("fr.velmo.QuipstackParam"),
+                                 [&given](const QString& answer) { given = answer; });
+    QCOMPARE(given, QString());
+    QVERIFY(platform::launchApplication(s.appFolder() + "/Quipstack Param.app", token));
+    QTRY_VERIFY(QFileInfo(record).size() > 0);
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), seen);
 }
 
 void MenusAndViewer::editCommandsActOnTheFocusedField() {

@@ -26,6 +26,7 @@
 #include "output/CobolColumns.h"
 #include "output/CopyTransform.h"
 #include "output/Shaping.h"
+#include "platform/ActivationToken.h"
 #include "platform/AppFolder.h"
 #include "platform/Clipboard.h"
 #include "platform/ConfigFolder.h"
@@ -738,8 +739,13 @@ void WColler::Event_EnableMenuItems() {
 bool WColler::_MnParam_Action() {
     if (isFrontWindow()) {
         const QString companion = platform::childPath(platform::applicationFolder(), library::kCompanionName);
-        if (platform::exists(companion))
-            platform::launchApplication(companion);
+        if (platform::exists(companion)) {
+            // On Wayland the editor, started or already running, comes to the front only with a token the
+            // compositor gives for this click; elsewhere the launch happens within the call.
+            platform::askActivationToken(
+                windowHandle(), library::kCompanionAppId,
+                [companion](const QString& token) { platform::launchApplication(companion, token); });
+        }
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "editor/SingleInstance.h"
 #include "editor/TeamCommands.h"
 #include "editor/TemplateEditor.h"
+#include "library/LibraryFolders.h"
 #include "platform/MessageBox.h"
 #include "platform/StandardStreams.h"
 #include "platform/StartUp.h"
@@ -66,7 +67,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     platform::loadToolkitTranslations();
     nameApplication();
-    QApplication::setDesktopFileName(QStringLiteral("fr.velmo.QuipstackParam"));
+    QApplication::setDesktopFileName(library::kCompanionAppId);
 
     QCommandLineParser parser;
     const QCommandLineOption library = libraryOption();

@@ -7,6 +7,8 @@ namespace library {
 
 inline const QString kLibraryFolderName = QStringLiteral("Gabarit");
 inline const QString kCompanionName = QStringLiteral("Quipstack Param.app");
+// The companion's app id (its desktop entry's name): a Wayland activation token is asked for it.
+inline constexpr QLatin1String kCompanionAppId("fr.velmo.QuipstackParam");
 
 // The empty file a new category or language holds: git keeps no empty folder, so without it a teammate's
 // sync would never bring the folder. Named as git users name such files; every listing (the window, the

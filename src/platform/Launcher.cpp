@@ -2,10 +2,11 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace platform {
 
-bool launchApplication(const QString& path) {
+bool launchApplication(const QString& path, const QString& activationToken) {
     const QFileInfo entry(path);
     if (!entry.exists())
         return false;
@@ -16,7 +17,15 @@ bool launchApplication(const QString& path) {
         entry.isDir() ? QFileInfo(entry.absoluteFilePath() + QLatin1String("/AppRun")) : entry;
     if (!program.isFile() || !program.isExecutable())
         return false;
-    return QProcess::startDetached(program.absoluteFilePath(), {}, entry.absolutePath());
+    if (activationToken.isEmpty())
+        return QProcess::startDetached(program.absoluteFilePath(), {}, entry.absolutePath());
+    QProcess process;
+    process.setProgram(program.absoluteFilePath());
+    process.setWorkingDirectory(entry.absolutePath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), activationToken);
+    process.setProcessEnvironment(environment);
+    return process.startDetached();
 #endif
 }
 
