@@ -588,10 +588,10 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
     }
     releaseLock();
     conflict_->hide();
-    const bool large = holdsLargeText() || opened.source().text.size() >= platform::kGiveBackAfterBytes;
+    const bool large = holdsLargeText() || opened.utf8().size() >= platform::kGiveBackAfterBytes;
     doc_ = std::move(opened);
     // The text is held once, by the view: the document lets go of it.
-    editor_->setContent(doc_.takeText().toUtf8(), endingOf(doc_.source().newLine));
+    editor_->setContent(doc_.takeUtf8(), endingOf(doc_.source().newLine));
     editor_->setEditable(doc_.rewritable());
     lockOpenTemplate();
     setCobol(library::wantsCobolRuler(place.category));
@@ -857,7 +857,7 @@ void EditorWindow::takeTheirs() {
         return;
     }
     // Their text replaces mine as one edit of the text: Ctrl+Z gives mine back, nothing is lost unasked.
-    editor_->replaceContent(doc_.takeText().toUtf8(), endingOf(doc_.source().newLine));
+    editor_->replaceContent(doc_.takeUtf8(), endingOf(doc_.source().newLine));
     editor_->markSaved();
     conflict_->hide();
     showForm();
@@ -902,8 +902,9 @@ void EditorWindow::setCobol(bool cobol) {
     preview_->setVisible(cobol);
     if (cobol) {
         editor_->setShapingWidth(int(preview_->head().size()));
-        // Shown complete with the text, not a moment later.
-        preview_->refreshNow();
+        // Shown with the text, not a moment later: the lines in sight at once, a large template's others
+        // in steps after them.
+        preview_->refreshInSight();
     } else {
         preview_->release();
     }
