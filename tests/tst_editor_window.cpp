@@ -162,6 +162,7 @@ private slots:
     void saveUndoKeepsOnlyTheChange();
     void marksFollowTheCopysColumnRule();
     void toolkitSpeaksFrench();
+    void windowIconIsDrawnAtEverySize();
     void windowRefusesBeforeAsking();
 
 private:
@@ -1464,6 +1465,26 @@ void EditorWindowTest::marksFollowTheCopysColumnRule() {
 }
 
 // The toolkit's own words (buttons, key names in the menus) are French once its translations are loaded.
+// The window's icon, read from the drawings built in when a size is asked: every size there is, each the
+// drawing made for it (not another scaled), and a size between two from the larger one.
+void EditorWindowTest::windowIconIsDrawnAtEverySize() {
+    const auto window = open();
+    const QIcon icon = window->windowIcon();
+    QVERIFY(!icon.isNull());
+    const QList<int> sides{16, 24, 32, 48, 64, 128, 256};
+    QCOMPARE(icon.availableSizes().size(), sides.size());
+    for (const int side : sides) {
+        QVERIFY(icon.availableSizes().contains(QSize(side, side)));
+        const QImage drawn =
+            icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage file(QStringLiteral(":/icons/%1/fr.velmo.QuipstackParam.png").arg(side));
+        QVERIFY2(!file.isNull(), qPrintable(QString::number(side)));
+        QCOMPARE(drawn, file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    QCOMPARE(icon.pixmap(QSize(40, 40)).size(), QSize(40, 40));
+    QCOMPARE(icon.actualSize(QSize(40, 40)), QSize(40, 40));
+}
+
 void EditorWindowTest::toolkitSpeaksFrench() {
     const QKeySequence redo(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
     QCOMPARE(redo.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Shift+Z")); // before

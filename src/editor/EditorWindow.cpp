@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "editor/BuiltInIcon.h"
 #include "editor/ConflictBar.h"
 #include "editor/FindDialog.h"
 #include "editor/LibraryCommands.h"
@@ -128,12 +129,10 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
                                          &QDateTime::currentDateTimeUtc, this))
     , lockBar_(new LockBar(this)) {
     setObjectName(QStringLiteral("EditorWindow"));
-    // The installed theme's icon where there is one, else the drawings built into the program.
-    QIcon builtIn;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        builtIn.addFile(QStringLiteral(":/icons/%1/fr.velmo.QuipstackParam.png").arg(size),
-                        QSize(size, size));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("fr.velmo.QuipstackParam"), builtIn));
+    // The installed theme's icon where there is one, else the drawings built into the program, read only
+    // when the platform asks for them.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("fr.velmo.QuipstackParam"),
+                                   builtInIcon(QStringLiteral("fr.velmo.QuipstackParam"))));
     tree_->setObjectName(QStringLiteral("LibraryTree"));
     tree_->setModel(model_);
     tree_->setHeaderHidden(true);
