@@ -346,6 +346,11 @@ QList<double> childFigures(const QStringList& arguments) {
 }
 
 double startTime(const QString& which, const QString& root) {
+    // A start child ends at once, without letting go of the small template's lock: the next one would
+    // find a dead editor's lock and start read-only with the lock bar shown, which no real start does.
+    QDir folder(Library{root}.folder() + QStringLiteral("/Cobol/Gros"));
+    for (const QString& lock : folder.entryList({QStringLiteral(".~lock.*")}, QDir::Files | QDir::Hidden))
+        folder.remove(lock);
     QElapsedTimer clock;
     clock.start();
     QProcess child;
