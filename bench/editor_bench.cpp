@@ -2,8 +2,9 @@
 //   start   the editor started to its window complete (tree, text and copy preview drawn, a small COBOL
 //           template open), beside a minimal window with a tree and a QScintilla editor showing the same
 //           template; each a fresh process (this program started again), median of interleaved runs;
-//   open    a 30 MB template opened to the window complete (its preview drawn), beside the main window's
-//           read of it (mLectureGabarit, display drawn);
+//   open    a 30 MB template opened to the window complete (text shown, the preview's lines in sight drawn
+//           and its line count said), beside the main window's read of it (mLectureGabarit, display
+//           drawn); then to the preview's every line shaped (the lines out of sight come in steps after);
 //   memory  resident memory with the 30 MB template open, across saves of one edit each, and once a small
 //           template was opened after it, beside the file's size and the main window showing it (a fresh
 //           process each);
@@ -49,7 +50,9 @@ namespace {
 
 constexpr qsizetype kBig = 30 * 1000 * 1000;
 constexpr double kMB = 1000.0 * 1000.0;
-const QByteArray kSmall = "       IDENTIFICATION DIVISION.\r\n       PROGRAM-ID. PETIT.\r\n";
+QByteArray smallTemplate() {
+    return QByteArrayLiteral("       IDENTIFICATION DIVISION.\r\n       PROGRAM-ID. PETIT.\r\n");
+}
 
 void write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
@@ -108,7 +111,7 @@ struct Library {
 
     void make() const {
         write(folder() + QStringLiteral("/Cobol/Gros/F010-Trente.txt"), generatedTemplate(kBig));
-        write(folder() + QStringLiteral("/Cobol/Gros/F020-Petit.txt"), kSmall);
+        write(folder() + QStringLiteral("/Cobol/Gros/F020-Petit.txt"), smallTemplate());
         write(config() + QStringLiteral("/Velmo Quipstack.pref"),
               "==(Categorie)==>Cobol<==\n==(SousCategorie)==>Gros<==\n");
     }
@@ -119,10 +122,12 @@ struct Library {
     }
 };
 
-const editor::LibraryTree::Place kBigPlace{QStringLiteral("Cobol"), QStringLiteral("Gros"),
-                                           QStringLiteral("F010-Trente.txt")};
-const editor::LibraryTree::Place kSmallPlace{QStringLiteral("Cobol"), QStringLiteral("Gros"),
-                                             QStringLiteral("F020-Petit.txt")};
+editor::LibraryTree::Place bigPlace() {
+    return {QStringLiteral("Cobol"), QStringLiteral("Gros"), QStringLiteral("F010-Trente.txt")};
+}
+editor::LibraryTree::Place smallPlace() {
+    return {QStringLiteral("Cobol"), QStringLiteral("Gros"), QStringLiteral("F020-Petit.txt")};
+}
 
 // What the preview's line count says once it shows `bytes` at indentation 0.
 QString previewCount(const QByteArray& bytes) {
@@ -137,6 +142,13 @@ void untilComplete(editor::EditorWindow& window, const QString& count) {
     while (window.preview()->lineCount()->text() != count)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     window.repaint();
+}
+
+// Events run until the preview shows the whole text (a large template's lines out of sight are shaped in
+// steps after the window is complete).
+void untilWhole(editor::EditorWindow& window) {
+    while (!window.preview()->isComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
 // Events run for `ms` milliseconds: what timers set off is done.
@@ -159,12 +171,12 @@ int startChild(const QString& which, const Library& library) {
             std::fprintf(stderr, "%-12s %6.1f ms\n", step, double(clock.nsecsElapsed()) / 1e6);
     };
     if (which == QLatin1String("editor")) {
-        const QString count = previewCount(kSmall);
+        const QString count = previewCount(smallTemplate());
         auto* window = new editor::EditorWindow(library.folder());
         trace("built");
         window->show();
         trace("shown");
-        window->openTemplate(kSmallPlace);
+        window->openTemplate(smallPlace());
         trace("opened");
         untilComplete(*window, count);
         trace("complete");
@@ -200,7 +212,7 @@ int startChild(const QString& which, const Library& library) {
 int memoryChild(const QString& which, const Library& library) {
     library.use();
     const QString bigCount = previewCount(generatedTemplate(kBig));
-    const QString smallCount = previewCount(kSmall);
+    const QString smallCount = previewCount(smallTemplate());
     QList<double> figures;
     const auto above = [](qint64 base) { return double(statusBytes("VmRSS") - base) / kMB; };
     if (which == QLatin1String("window")) {
@@ -220,12 +232,13 @@ int memoryChild(const QString& which, const Library& library) {
     } else {
         editor::EditorWindow window(library.folder());
         window.show();
-        window.openTemplate(kSmallPlace);
+        window.openTemplate(smallPlace());
         untilComplete(window, smallCount);
         const qint64 base = statusBytes("VmRSS");
         resetPeak();
-        window.openTemplate(kBigPlace);
+        window.openTemplate(bigPlace());
         untilComplete(window, bigCount);
+        untilWhole(window);
         figures << above(base) << double(statusBytes("VmHWM") - base) / kMB;
         for (int save = 0; save < 12; ++save) {
             window.editor()->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
@@ -233,10 +246,11 @@ int memoryChild(const QString& which, const Library& library) {
             window.save();
             settle(300);
             untilComplete(window, bigCount);
+            untilWhole(window);
             figures << above(base);
         }
         figures << double(statusBytes("VmHWM") - base) / kMB;
-        window.openTemplate(kSmallPlace);
+        window.openTemplate(smallPlace());
         untilComplete(window, smallCount);
         figures << above(base);
     }
@@ -260,8 +274,9 @@ int typingChild(const QString& which, const Library& library) {
     if (which == QLatin1String("editor")) {
         window = std::make_unique<editor::EditorWindow>(library.folder());
         window->show();
-        window->openTemplate(kBigPlace);
+        window->openTemplate(bigPlace());
         untilComplete(*window, previewCount(bytes));
+        untilWhole(*window);
         text = window->editor();
     } else {
         bare = std::make_unique<QsciScintillaBase>();
@@ -331,6 +346,11 @@ QList<double> childFigures(const QStringList& arguments) {
 }
 
 double startTime(const QString& which, const QString& root) {
+    // A start child ends at once, without letting go of the small template's lock: the next one would
+    // find a dead editor's lock and start read-only with the lock bar shown, which no real start does.
+    QDir folder(Library{root}.folder() + QStringLiteral("/Cobol/Gros"));
+    for (const QString& lock : folder.entryList({QStringLiteral(".~lock.*")}, QDir::Files | QDir::Hidden))
+        folder.remove(lock);
     QElapsedTimer clock;
     clock.start();
     QProcess child;
@@ -343,8 +363,8 @@ double startTime(const QString& which, const QString& root) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4) {
@@ -383,7 +403,7 @@ int main(int argc, char** argv) {
     // ---- 30 MB: open to the window complete, and one edit saved
     const QByteArray bigBytes = generatedTemplate(kBig);
     const QString bigCount = previewCount(bigBytes);
-    const QString smallCount = previewCount(kSmall);
+    const QString smallCount = previewCount(smallTemplate());
     if (measures("open")) {
         app::WColler window;
         window.show();
@@ -395,16 +415,24 @@ int main(int argc, char** argv) {
         editor::EditorWindow editor(library.folder());
         editor.show();
         double editorOpen = 1e18;
+        double editorWhole = 1e18;
         for (int run = 0; run < 3; ++run) {
-            editor.openTemplate(kSmallPlace);
+            editor.openTemplate(smallPlace());
             untilComplete(editor, smallCount);
-            editorOpen = std::min(editorOpen, best(1, [&] {
-                                      editor.openTemplate(kBigPlace);
-                                      untilComplete(editor, bigCount);
-                                  }));
+            untilWhole(editor);
+            QElapsedTimer clock;
+            clock.start();
+            editor.openTemplate(bigPlace());
+            untilComplete(editor, bigCount);
+            editorOpen = std::min(editorOpen, double(clock.nsecsElapsed()) / 1e6);
+            // The preview's lines out of sight, shaped in steps after.
+            untilWhole(editor);
+            editorWhole = std::min(editorWhole, double(clock.nsecsElapsed()) / 1e6);
         }
         line("30 MB template: open to window complete", editorOpen, "ms", windowRead, "window's read",
              "<= 1.2");
+        line("  then the preview's every line shaped", editorWhole, "ms", windowRead, "window's read",
+             "none");
         const double editorSave = best(3, [&] {
             editor.editor()->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
             editor.editor()->insertAtCursor(QStringLiteral("X"));
@@ -475,6 +503,7 @@ int main(int argc, char** argv) {
     // Each filling into a model of its own: the tree as the editor builds it at start, no former rows to
     // free.
     std::vector<std::unique_ptr<editor::LibraryTree>> trees;
+    trees.reserve(9);
     for (int run = 0; run < 9; ++run)
         trees.push_back(std::make_unique<editor::LibraryTree>());
     // Interleaved, so that the machine's load falls on both alike.

@@ -158,9 +158,11 @@ private slots:
     void previewRowFollowsTheWindow();
     void previewLineCount();
     void previewFollowsEditsEverywhere();
+    void largePreviewShowsWhatIsInSightFirst();
     void saveUndoKeepsOnlyTheChange();
     void marksFollowTheCopysColumnRule();
     void toolkitSpeaksFrench();
+    void windowIconIsDrawnAtEverySize();
     void windowRefusesBeforeAsking();
 
 private:
@@ -1245,6 +1247,114 @@ void EditorWindowTest::previewFollowsEditsEverywhere() {
     QCOMPARE(text->content(), QByteArray("       READ F.\r\n"));
 }
 
+// A large template's preview shows the lines in sight and the count of lines at once, the others in steps
+// after: once done, it is exactly what the copy pastes of the whole text, whatever happened meanwhile (edits
+// before, inside and after the lines done so far, lines taken out, a setting changed); another template
+// opened meanwhile is shown whole and no step of the former one lands in it. The text itself is shown whole
+// at once, read straight from Windows-1252 (accents, CR and CR LF kept).
+void EditorWindowTest::largePreviewShowsWhatIsInSightFirst() {
+    QByteArray bytes;
+    for (int i = 0; i < 30000; ++i) // 1.4 MB: several steps of the preview
+        bytes += "       MOVE <User> TO W-" + QByteArray::number(i) + " * caf\xe9 \x80" +
+                 (i % 9 == 4 ? "\r" : "\r\n");
+    bytes += "      * fin";
+    box_->writeFile(lang_ + "F090-Grand.txt", bytes);
+    box_->writeConfig(settings::kWindowStateFileName, "eol=crlf\n");
+    const auto window = open();
+    window->resize(900, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    editor::TemplateEditor* text = window->editor();
+    editor::PreviewRow* preview = window->preview();
+    ui::TextDisplay* shown = preview->display();
+    const auto copy = [&]() {
+        const library::ShapedTemplate shaped =
+            library::shapeTemplate(QByteArray("\xEF\xBB\xBF") + text->content(), preview->head());
+        return output::clipboardTextFor(shaped.toPaste, output::LineEnding::LF, false, QString());
+    };
+    const auto showsTheCopy = [&]() -> QString {
+        const QString expected = copy();
+        if (shown->text() != expected)
+            return QStringLiteral("shown %1 lines, expected %2")
+                .arg(shown->lineCount())
+                .arg(expected.count(u'\n') + 1);
+        if (preview->lineCount()->text() != editor::lineCountText(expected))
+            return QStringLiteral("count ") + preview->lineCount()->text();
+        return {};
+    };
+    const auto edit = [&](long line, long taken, const QByteArray& put) {
+        const long at = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        if (taken > 0)
+            text->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, at, taken);
+        if (!put.isEmpty())
+            text->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, at, put.constData());
+    };
+    const editor::LibraryTree::Place large{QStringLiteral("Cobol"), QStringLiteral("Batch"),
+                                           QStringLiteral("F090-Grand.txt")};
+    const auto openLarge = [&] {
+        QVERIFY(window->openTemplate(
+            {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+        QVERIFY(window->openTemplate(large));
+        QCOMPARE(text->content(), store::decodeTemplate(bytes).text.toUtf8());
+        // Before any event: the lines in sight and the count, not yet the rest.
+        const QString expected = copy();
+        QCOMPARE(preview->lineCount()->text(), editor::lineCountText(expected));
+        QVERIFY(!preview->isComplete());
+        const long inSight = shown->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        QVERIFY(shown->lineCount() > inSight && shown->lineCount() < text->lineCount());
+        QVERIFY(expected.startsWith(shown->text()));
+    };
+
+    openLarge();
+    QTRY_VERIFY(preview->isComplete());
+    QCOMPARE(showsTheCopy(), QString());
+
+    // Edits while steps remain: before the lines done so far, just after them, far after them, lines taken
+    // out and a line break put in; each time a step or two comes between.
+    struct Edit {
+        const char* what;
+        long line;
+        long taken;
+        QByteArray put;
+    };
+    const QList<Edit> edits{
+        {"a character in the lines done", 3, 0, "X"},
+        {"lines taken out in the lines done", 10, 400, {}},
+        {"a line put in far after them", 20000, 0, "       NOUVELLE.\r\n"},
+        {"a tag typed at the top", 0, 0, "<User> "},
+        {"the last line", 30000, 0, "Z"},
+    };
+    for (const Edit& e : edits) {
+        openLarge();
+        preview->refreshInSight(); // one step more
+        edit(e.line, e.taken, e.put);
+        preview->refreshInSight();
+        // And one just after, while the first is being caught up with.
+        edit(std::min<long>(e.line + 1, text->lineCount() - 1), 0, "Y");
+        QTRY_VERIFY2(preview->isComplete(), e.what);
+        QVERIFY2(showsTheCopy().isEmpty(), qPrintable(QString::fromUtf8(e.what) + u' ' + showsTheCopy()));
+        QVERIFY(text->isModified());
+        text->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT); // no question at the next open
+    }
+
+    // A setting changed while steps remain: every line at the new setting.
+    openLarge();
+    preview->indentation()->setCurrentIndex(2);
+    QTRY_VERIFY(preview->isComplete());
+    QCOMPARE(showsTheCopy(), QString());
+    preview->indentation()->setCurrentIndex(0);
+
+    // Another template opened while steps remain: shown whole, and nothing of the former one lands in it.
+    openLarge();
+    QVERIFY(window->openTemplate(
+        {QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")}));
+    QVERIFY(preview->isComplete());
+    QCOMPARE(showsTheCopy(), QString());
+    QTest::qWait(100);
+    QCOMPARE(showsTheCopy(), QString());
+    QCOMPARE(shown->text(), QStringLiteral("       READ F.\n"));
+}
+
 // A save is undone and redone byte for byte, while its command holds only the run of bytes the save changed
 // (saves of a large template would otherwise pile up whole copies of it); a file changed since is left as
 // it is.
@@ -1355,6 +1465,26 @@ void EditorWindowTest::marksFollowTheCopysColumnRule() {
 }
 
 // The toolkit's own words (buttons, key names in the menus) are French once its translations are loaded.
+// The window's icon, read from the drawings built in when a size is asked: every size there is, each the
+// drawing made for it (not another scaled), and a size between two from the larger one.
+void EditorWindowTest::windowIconIsDrawnAtEverySize() {
+    const auto window = open();
+    const QIcon icon = window->windowIcon();
+    QVERIFY(!icon.isNull());
+    const QList<int> sides{16, 24, 32, 48, 64, 128, 256};
+    QCOMPARE(icon.availableSizes().size(), sides.size());
+    for (const int side : sides) {
+        QVERIFY(icon.availableSizes().contains(QSize(side, side)));
+        const QImage drawn =
+            icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage file(QStringLiteral(":/icons/%1/fr.velmo.QuipstackParam.png").arg(side));
+        QVERIFY2(!file.isNull(), qPrintable(QString::number(side)));
+        QCOMPARE(drawn, file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    QCOMPARE(icon.pixmap(QSize(40, 40)).size(), QSize(40, 40));
+    QCOMPARE(icon.actualSize(QSize(40, 40)), QSize(40, 40));
+}
+
 void EditorWindowTest::toolkitSpeaksFrench() {
     const QKeySequence redo(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
     QCOMPARE(redo.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Shift+Z")); // before

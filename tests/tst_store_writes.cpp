@@ -202,6 +202,13 @@ void StoreWrites::roundTrip() {
     const store::EncodedText again = store::encodeTemplate(source.text, source.encoding);
     QVERIFY(again.ok());
     QCOMPARE(again.bytes, bytes);
+    // Read straight to UTF-8 (the editor's view), the same text and the same form.
+    const store::TemplateUtf8 direct = store::decodeTemplateUtf8(bytes);
+    QCOMPARE(direct.utf8, source.text.toUtf8());
+    QCOMPARE(direct.form.encoding, encoding);
+    QCOMPARE(direct.form.newLine, newLine);
+    QCOMPARE(direct.form.mixedBreaks, source.mixedBreaks);
+    QVERIFY(direct.form.exact);
 }
 
 // The window reads a file with the UTF-8 mark as UTF-8 whatever follows: bytes that are not UTF-8 cannot
@@ -213,6 +220,9 @@ void StoreWrites::markedFileThatIsNotUtf8IsNotExact() {
     QCOMPARE(source.encoding, store::TextEncoding::Utf8WithMark);
     QVERIFY(!source.exact);
     QVERIFY(store::encodeTemplate(source.text, source.encoding).bytes != bytes);
+    const store::TemplateUtf8 direct = store::decodeTemplateUtf8(bytes);
+    QVERIFY(!direct.form.exact);
+    QCOMPARE(direct.utf8, source.text.toUtf8()); // the bad byte as U+FFFD, as the window shows it
 }
 
 void StoreWrites::unencodableCharacterIsListed() {

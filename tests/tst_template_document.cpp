@@ -80,10 +80,10 @@ void TemplateDocumentTest::opensAndSavesByteForByte() {
     QCOMPARE(int(doc.encoding()), encoding);
     QVERIFY2(doc.formText().startsWith(form), qPrintable(doc.formText()));
     // The text as read gives its bytes back: nothing to write.
-    QVERIFY(doc.holds(store::encodeTemplate(doc.source().text, doc.encoding()).bytes));
+    const QString text = QString::fromUtf8(doc.utf8());
+    QVERIFY(doc.holds(store::encodeTemplate(text, doc.encoding()).bytes));
     // An edit is written exactly as encoded, and becomes what the disk is compared against.
-    const QByteArray edited =
-        store::encodeTemplate(doc.source().text + QStringLiteral("fin"), doc.encoding()).bytes;
+    const QByteArray edited = store::encodeTemplate(text + QStringLiteral("fin"), doc.encoding()).bytes;
     const editor::TemplateDocument::Written written = doc.write(edited, doc.encoding(), false);
     QVERIFY2(written.ok(), qPrintable(written.error));
     QCOMPARE(written.before, bytes);
@@ -115,7 +115,7 @@ void TemplateDocumentTest::noticesOutsideChanges() {
     QCOMPARE(doc.onDisk(), editor::TemplateDocument::OnDisk::Changed);
     // Taking theirs: the disk's text and bytes become the document's.
     QVERIFY(doc.adoptDisk());
-    QCOMPARE(doc.source().text, QStringLiteral("b\r\n"));
+    QCOMPARE(doc.utf8(), QByteArray("b\r\n"));
     QCOMPARE(doc.onDisk(), editor::TemplateDocument::OnDisk::Same);
     QVERIFY(QFile::remove(path_));
     QCOMPARE(doc.onDisk(), editor::TemplateDocument::OnDisk::Gone);

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "editor/BuiltInIcon.h"
 #include "editor/ConflictBar.h"
 #include "editor/FindDialog.h"
 #include "editor/LibraryCommands.h"
@@ -128,12 +129,10 @@ EditorWindow::EditorWindow(const QString& library, QWidget* parent)
                                          &QDateTime::currentDateTimeUtc, this))
     , lockBar_(new LockBar(this)) {
     setObjectName(QStringLiteral("EditorWindow"));
-    // The installed theme's icon where there is one, else the drawings built into the program.
-    QIcon builtIn;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        builtIn.addFile(QStringLiteral(":/icons/%1/fr.velmo.QuipstackParam.png").arg(size),
-                        QSize(size, size));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("fr.velmo.QuipstackParam"), builtIn));
+    // The installed theme's icon where there is one, else the drawings built into the program, read only
+    // when the platform asks for them.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("fr.velmo.QuipstackParam"),
+                                   builtInIcon(QStringLiteral("fr.velmo.QuipstackParam"))));
     tree_->setObjectName(QStringLiteral("LibraryTree"));
     tree_->setModel(model_);
     tree_->setHeaderHidden(true);
@@ -588,10 +587,10 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
     }
     releaseLock();
     conflict_->hide();
-    const bool large = holdsLargeText() || opened.source().text.size() >= platform::kGiveBackAfterBytes;
+    const bool large = holdsLargeText() || opened.utf8().size() >= platform::kGiveBackAfterBytes;
     doc_ = std::move(opened);
     // The text is held once, by the view: the document lets go of it.
-    editor_->setContent(doc_.takeText().toUtf8(), endingOf(doc_.source().newLine));
+    editor_->setContent(doc_.takeUtf8(), endingOf(doc_.source().newLine));
     editor_->setEditable(doc_.rewritable());
     lockOpenTemplate();
     setCobol(library::wantsCobolRuler(place.category));
@@ -857,7 +856,7 @@ void EditorWindow::takeTheirs() {
         return;
     }
     // Their text replaces mine as one edit of the text: Ctrl+Z gives mine back, nothing is lost unasked.
-    editor_->replaceContent(doc_.takeText().toUtf8(), endingOf(doc_.source().newLine));
+    editor_->replaceContent(doc_.takeUtf8(), endingOf(doc_.source().newLine));
     editor_->markSaved();
     conflict_->hide();
     showForm();
@@ -902,8 +901,9 @@ void EditorWindow::setCobol(bool cobol) {
     preview_->setVisible(cobol);
     if (cobol) {
         editor_->setShapingWidth(int(preview_->head().size()));
-        // Shown complete with the text, not a moment later.
-        preview_->refreshNow();
+        // Shown with the text, not a moment later: the lines in sight at once, a large template's others
+        // in steps after them.
+        preview_->refreshInSight();
     } else {
         preview_->release();
     }

@@ -30,6 +30,9 @@ constexpr int kDelayMs = 50;
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 // The whole text is shaped this much at a time: the shaping's UTF-16 buffers stay small.
 constexpr qsizetype kShapedAtOnceBytes = 1024 * 1024;
+// A refresh in steps shapes this much of the text in each (a few milliseconds: a key typed meanwhile waits
+// no longer than that), and at least the lines in sight in the first.
+constexpr qsizetype kStepBytes = 256 * 1024;
 
 // `utf8` (lines of the text, line breaks as in the file) as the copy gives it at `head` and `ending`.
 QString copyOf(const QByteArray& utf8, QStringView head, output::LineEnding ending) {
@@ -53,7 +56,8 @@ PreviewRow::PreviewRow(QWidget* parent)
     , lineCount_(new QLabel(this))
     , copy_(new QPushButton(QStringLiteral("C&opier"), this))
     , display_(new ui::TextDisplay(ui::TextDisplay::Lines::Unwrapped, this))
-    , delay_(new QTimer(this)) {
+    , delay_(new QTimer(this))
+    , steps_(new QTimer(this)) {
     setObjectName(QStringLiteral("PreviewRow"));
     for (int level = 0; level < output::kLevelCount; ++level)
         indentation_->addItem(QString::number(level * output::kIndentStep), level);
@@ -93,7 +97,10 @@ PreviewRow::PreviewRow(QWidget* parent)
 
     delay_->setSingleShot(true);
     delay_->setInterval(kDelayMs);
-    connect(delay_, &QTimer::timeout, this, &PreviewRow::refreshNow);
+    connect(delay_, &QTimer::timeout, this, &PreviewRow::refreshInSight);
+    steps_->setSingleShot(true);
+    steps_->setInterval(0);
+    connect(steps_, &QTimer::timeout, this, &PreviewRow::refreshInSight);
     const auto settingChanged = [this] {
         emit headChanged(head());
         reshapeAll();
@@ -164,6 +171,7 @@ void PreviewRow::reshapeAll() {
 
 void PreviewRow::release() {
     delay_->stop();
+    steps_->stop();
     stale_ = true;
     sameHead_ = sameTail_ = 0;
     keepView_ = false;
@@ -195,35 +203,76 @@ QString PreviewRow::copiedText() const {
 
 void PreviewRow::refreshNow() {
     delay_->stop();
+    steps_->stop();
     if (!editor_)
         return;
-    if (stale_) {
-        const int lines = editor_->lineCount();
-        const int shown = display_->lineCount();
-        const int first = std::clamp(sameHead_, 0, std::min(lines, shown) - 1);
-        const int tail = std::clamp(sameTail_, 0, std::min(lines, shown) - 1 - first);
-        if (first == 0 && tail == 0) {
-            // The whole text: shown anew, the former one's memory given back when it was large.
-            const bool large =
-                display_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) >= platform::kGiveBackAfterBytes;
-            if (large)
-                display_->releaseText();
-            QByteArray all = shownLines(0, lines);
-            const bool nowLarge = all.size() >= platform::kGiveBackAfterBytes;
-            const ui::TextDisplay::ViewPlace place = display_->viewPlace();
-            display_->showUtf8(std::move(all), keepView_ ? &place : nullptr);
-            if (large || nowLarge)
-                platform::returnFreedMemory();
-        } else {
-            display_->replaceLines(first, shown - tail, shownLines(first, lines - tail));
-        }
-        stale_ = false;
-        keepView_ = false;
+    refreshStep(-1, 0);
+    showCount();
+}
+
+void PreviewRow::refreshInSight() {
+    delay_->stop();
+    if (!editor_)
+        return;
+    refreshStep(kStepBytes, int(display_->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)) + 1);
+    showCount();
+    if (stale_ && !isHidden())
+        steps_->start();
+}
+
+void PreviewRow::refreshStep(qsizetype budget, int atLeast) {
+    if (!stale_)
+        return;
+    const int lines = editor_->lineCount();
+    const int shown = display_->lineCount();
+    // Nothing of the display is the text's (another template, a setting changed): it is shown anew. Else the
+    // middle is shaped again, from one line above when the display holds no line of it yet.
+    const bool whole = sameHead_ <= 0 && sameTail_ <= 0;
+    const int first = whole ? 0 : std::clamp(sameHead_, 0, std::min(lines, shown) - 1);
+    const int tail = whole ? 0 : std::clamp(sameTail_, 0, std::min(lines, shown) - 1 - first);
+    int to = lines - tail;
+    const qsizetype until = budget < 0 ? -1 : editor_->lineStart(first) + budget;
+    // The lines that end before the budget is spent (the one it ends in is left for the next step).
+    if (until >= 0 && until < editor_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
+        to = std::min(to, std::max(editor_->lineAt(until), first + std::max(1, atLeast)));
+    if (whole) {
+        // The former text's memory is given back when it was large.
+        const bool large =
+            display_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) >= platform::kGiveBackAfterBytes;
+        if (large)
+            display_->releaseText();
+        QByteArray part = shownLines(0, to);
+        const bool nowLarge = part.size() >= platform::kGiveBackAfterBytes;
+        const ui::TextDisplay::ViewPlace place = display_->viewPlace();
+        display_->showUtf8(std::move(part), keepView_ ? &place : nullptr);
+        // The steps to come add the rest at the end: its room is made once, not by growing in turn.
+        if (to < lines)
+            display_->SendScintilla(QsciScintillaBase::SCI_ALLOCATE,
+                                    editor_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) +
+                                        long(lines) * long(head().toUtf8().size()) + 1);
+        if (large || nowLarge)
+            platform::returnFreedMemory();
+    } else {
+        // The display's lines between the head and the tail are the former ones: those up to the last line
+        // shaped now go (all of them in the last step).
+        const int replaced = to == lines - tail ? shown - tail : std::min(to, shown - tail);
+        display_->replaceLines(first, replaced, shownLines(first, to));
     }
-    // The lines the paste makes: a last line left empty by a final break makes none.
-    const long shownLines = display_->lineCount();
-    const bool emptyLast = display_->SendScintilla(QsciScintillaBase::SCI_LINELENGTH, shownLines - 1) == 0;
-    lineCount_->setText(countText(shownLines - (emptyLast ? 1 : 0)));
+    stale_ = to < lines - tail;
+    sameHead_ = stale_ ? to : 0;
+    sameTail_ = stale_ ? tail : 0;
+    if (!stale_)
+        keepView_ = false;
+}
+
+void PreviewRow::showCount() {
+    // The lines the paste makes: a last line left empty by a final break makes none. Each line of the text
+    // is one line of the display: while steps remain, its last line is the text's last line shaped.
+    const int lines = stale_ ? editor_->lineCount() : display_->lineCount();
+    const bool emptyLast = stale_
+                               ? shownLines(lines - 1, lines).isEmpty()
+                               : display_->SendScintilla(QsciScintillaBase::SCI_LINELENGTH, lines - 1) == 0;
+    lineCount_->setText(countText(lines - (emptyLast ? 1 : 0)));
 }
 
 } // namespace editor

@@ -37,8 +37,15 @@ public:
 
     // The text it shows, followed edit by edit from now on.
     void follow(const TemplateEditor* editor);
-    // Shows the text as it stands now, at once (edits are shown a moment after the last one otherwise).
+    // Shows the text as it stands now, whole, at once (edits are shown a moment after the last one
+    // otherwise).
     void refreshNow();
+    // Shows the lines in sight at once and shapes the rest a step at a time after, between other events: a
+    // large template's window is complete without waiting for lines no one sees yet, and the keys typed
+    // meanwhile are not held up. An edit before the lines done so far takes them back to it.
+    void refreshInSight();
+    // The display shows the whole text as it stands, shaped (no edit nor step waits).
+    bool isComplete() const { return !stale_; }
     // Empties the display and gives its memory back (the preview is hidden); the next refresh shapes the
     // whole text.
     void release();
@@ -68,6 +75,10 @@ private:
     void reshapeAll();
     // Lines `first` to `last` - 1 of the text as the copy makes them, UTF-8 with LF between them.
     QByteArray shownLines(int first, int last) const;
+    // Shapes again the lines between the same head and tail, from the top: all of them when `budget` is
+    // negative, else as many as `budget` bytes of the text hold, at least `atLeast` (and one).
+    void refreshStep(qsizetype budget, int atLeast);
+    void showCount();
 
     QComboBox* indentation_;
     QCheckBox* prefixOn_;
@@ -77,6 +88,7 @@ private:
     QPushButton* copy_;
     ui::TextDisplay* display_;
     QTimer* delay_;
+    QTimer* steps_; // the next step of a refresh in steps, once the events waiting are done
     const TemplateEditor* editor_ = nullptr;
     // What the display shows against the text: its first `sameHead_` lines and its last `sameTail_` lines
     // are the text's own, shaped; the lines between them are to be shaped again.

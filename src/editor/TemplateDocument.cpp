@@ -11,17 +11,6 @@
 
 namespace editor {
 
-namespace {
-
-// Windows-1252 through the window's table and valid UTF-8 give their bytes back by construction; only a
-// marked file whose rest is no valid UTF-8 would not (its bad bytes read as U+FFFD).
-bool readsBack(const store::TemplateSource& source, const QByteArray& bytes) {
-    return source.encoding != store::TextEncoding::Utf8WithMark ||
-           QByteArrayView(bytes).sliced(3).isValidUtf8();
-}
-
-} // namespace
-
 Fingerprint fingerprintOf(const std::optional<QByteArray>& bytes) {
     if (!bytes)
         return {};
@@ -42,9 +31,13 @@ bool TemplateDocument::open(const QString& root, const store::EntryPlace& place,
     read.place_ = place;
     read.path_ = path;
     read.read_ = fingerprintOf(bytes);
-    read.source_ = store::decodeTemplate(*bytes);
+    store::TemplateUtf8 decoded = store::decodeTemplateUtf8(*bytes);
+    read.source_ = decoded.form;
+    read.utf8_ = std::move(decoded.utf8);
     read.refusal_ = store::saveRefusal(root, path);
-    read.rewritable_ = readsBack(read.source_, *bytes) && read.refusal_.isEmpty();
+    // Windows-1252 through the window's table and valid UTF-8 give their bytes back by construction; only a
+    // marked file whose rest is no valid UTF-8 would not (its bad bytes read as U+FFFD).
+    read.rewritable_ = read.source_.exact && read.refusal_.isEmpty();
     *this = read;
     return true;
 }
@@ -102,11 +95,12 @@ bool TemplateDocument::adoptDisk() {
     const std::optional<QByteArray> theirs = diskBytes();
     if (!theirs)
         return false;
-    const store::TemplateSource source = store::decodeTemplate(*theirs);
-    if (!readsBack(source, *theirs))
+    store::TemplateUtf8 decoded = store::decodeTemplateUtf8(*theirs);
+    if (!decoded.form.exact)
         return false;
     read_ = fingerprintOf(theirs);
-    source_ = source;
+    source_ = decoded.form;
+    utf8_ = std::move(decoded.utf8);
     return true;
 }
 

@@ -48,9 +48,11 @@ public:
     bool isOpen() const { return open_; }
     const store::EntryPlace& place() const { return place_; }
     const QString& path() const { return path_; }
-    // The text as read stays here only until the view takes it (takeText): the view holds it from then on.
+    // How the text was read (encoding, line breaks); its text is held as UTF-8 below, not here.
     const store::TemplateSource& source() const { return source_; }
-    QString takeText() { return std::exchange(source_.text, QString()); }
+    // The text as read, UTF-8 (the view's own form), until the view takes it: the view holds it from then on.
+    const QByteArray& utf8() const { return utf8_; }
+    QByteArray takeUtf8() { return std::exchange(utf8_, QByteArray()); }
     store::TextEncoding encoding() const { return source_.encoding; }
     // False when the file would not read back as the same bytes, or when it is never saved here.
     bool rewritable() const { return rewritable_; }
@@ -94,6 +96,7 @@ private:
     QString path_;
     Fingerprint read_;
     store::TemplateSource source_;
+    QByteArray utf8_;
 };
 
 } // namespace editor

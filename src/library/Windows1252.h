@@ -34,5 +34,8 @@ inline char16_t windows1252Char(unsigned char byte) {
 }
 
 QString decodeWindows1252(const QByteArray& bytes);
+// The same characters as UTF-8, straight from the bytes (no UTF-16 copy between). Bytes of ASCII only are
+// their own UTF-8: they come back shared, not copied.
+QByteArray windows1252ToUtf8(const QByteArray& bytes);
 
 } // namespace library

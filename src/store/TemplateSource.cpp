@@ -28,21 +28,9 @@ const ReverseTable& reverseTable() {
 }
 } // namespace
 
-TemplateSource decodeTemplate(const QByteArray& bytes) {
-    TemplateSource source;
-    const library::TemplateEncoding rule = library::templateEncoding(bytes);
-    if (rule.utf8) {
-        source.encoding = rule.markLength > 0 ? TextEncoding::Utf8WithMark : TextEncoding::Utf8;
-        const QByteArrayView content = QByteArrayView(bytes).sliced(rule.markLength);
-        // A second mark after the mark is a character of the text, as the window shows it (fromUtf8 would
-        // drop it, and a save would lose it).
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        source.text = decoder.decode(content);
-        source.exact = content.isValidUtf8();
-    } else {
-        source.encoding = TextEncoding::Windows1252;
-        source.text = library::decodeWindows1252(bytes);
-    }
+namespace {
+// What a new line takes (the file's most common break) and whether the file holds more than one kind.
+void readLineBreaks(const QByteArray& bytes, TemplateSource& source) {
     qsizetype crlf = 0;
     qsizetype cr = 0;
     qsizetype lf = 0;
@@ -66,7 +54,51 @@ TemplateSource decodeTemplate(const QByteArray& bytes) {
         source.newLine = LineBreak::CRLF;
     else
         source.newLine = cr >= lf ? LineBreak::CR : LineBreak::LF;
+}
+
+// A second mark after the mark is a character of the text, as the window shows it (fromUtf8 would drop it,
+// and a save would lose it).
+QString decodeUtf8KeepingMark(QByteArrayView content) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(content);
+}
+} // namespace
+
+TemplateSource decodeTemplate(const QByteArray& bytes) {
+    TemplateSource source;
+    const library::TemplateEncoding rule = library::templateEncoding(bytes);
+    if (rule.utf8) {
+        source.encoding = rule.markLength > 0 ? TextEncoding::Utf8WithMark : TextEncoding::Utf8;
+        const QByteArrayView content = QByteArrayView(bytes).sliced(rule.markLength);
+        source.text = decodeUtf8KeepingMark(content);
+        source.exact = content.isValidUtf8();
+    } else {
+        source.encoding = TextEncoding::Windows1252;
+        source.text = library::decodeWindows1252(bytes);
+    }
+    readLineBreaks(bytes, source);
     return source;
+}
+
+TemplateUtf8 decodeTemplateUtf8(const QByteArray& bytes) {
+    TemplateUtf8 result;
+    const library::TemplateEncoding rule = library::templateEncoding(bytes);
+    if (rule.utf8) {
+        result.form.encoding = rule.markLength > 0 ? TextEncoding::Utf8WithMark : TextEncoding::Utf8;
+        // The rule found the unmarked file valid already.
+        const QByteArrayView content = QByteArrayView(bytes).sliced(rule.markLength);
+        result.form.exact = rule.markLength == 0 || content.isValidUtf8();
+        // Valid UTF-8 is its own text (a second mark included); only bad bytes after a mark go through the
+        // decoder, which reads them as U+FFFD as the window shows them.
+        result.utf8 = !result.form.exact     ? decodeUtf8KeepingMark(content).toUtf8()
+                      : rule.markLength == 0 ? bytes
+                                             : content.toByteArray();
+    } else {
+        result.form.encoding = TextEncoding::Windows1252;
+        result.utf8 = library::windows1252ToUtf8(bytes);
+    }
+    readLineBreaks(bytes, result.form);
+    return result;
 }
 
 EncodedText encodeTemplate(const QString& text, TextEncoding encoding) {

@@ -26,6 +26,15 @@ struct TemplateSource {
 // UTF-8; anything else is Windows-1252 (every byte has a character, so every file reads back whole).
 TemplateSource decodeTemplate(const QByteArray& bytes);
 
+// The same reading with the text as UTF-8, the form the editor's view holds, made without a UTF-16 copy:
+// valid UTF-8 is its own bytes (the mark left out), Windows-1252 goes through the window's table (ASCII
+// only is its own bytes, shared). Gives what decodeTemplate(bytes).text.toUtf8() gives.
+struct TemplateUtf8 {
+    QByteArray utf8;
+    TemplateSource form; // encoding, line breaks, exactness; its `text` left empty
+};
+TemplateUtf8 decodeTemplateUtf8(const QByteArray& bytes);
+
 // A new template: Windows-1252 and CR LF, as the sample library.
 inline TemplateSource newTemplateSource() {
     return {};
