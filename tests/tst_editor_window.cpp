@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <sys/stat.h>
+
 #include "editor/ConflictBar.h"
 #include "editor/EditorWindow.h"
 #include "editor/FindDialog.h"
@@ -28,6 +30,7 @@
 #include "editor/TemplateEditor.h"
 #include "library/ObjectNames.h"
 #include "library/ShapedTemplate.h"
+#include "library/TemplateText.h"
 #include "output/CobolColumns.h"
 #include "output/CopyTransform.h"
 #include "platform/Clipboard.h"
@@ -164,6 +167,8 @@ private slots:
     void toolkitSpeaksFrench();
     void windowIconIsDrawnAtEverySize();
     void windowRefusesBeforeAsking();
+    void unreadableTemplateSaysWhy_data();
+    void unreadableTemplateSaysWhy();
 
 private:
     std::unique_ptr<Sandbox> box_;
@@ -1523,6 +1528,41 @@ void EditorWindowTest::windowRefusesBeforeAsking() {
     QVERIFY(!asked);
     QCOMPARE(box_->messages.size(), 2);
     QVERIFY(box_->messages.at(1).contains(QStringLiteral("langage")));
+}
+
+// A template the editor cannot read is refused with the reason, and what was open stays open.
+void EditorWindowTest::unreadableTemplateSaysWhy_data() {
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("over the size limit") << "large"
+                                         << "ce gabarit dépasse 32 Mio";
+    QTest::newRow("a named pipe") << "pipe"
+                                  << "ce gabarit n'est pas un fichier";
+    QTest::newRow("gone since listed") << "gone"
+                                       << "ce gabarit n'existe plus";
+}
+
+void EditorWindowTest::unreadableTemplateSaysWhy() {
+    QFETCH(QString, made);
+    QFETCH(QString, reason);
+    const QString name = QStringLiteral("F060-Illisible.txt");
+    const QString path = lib() + QStringLiteral("/Cobol/Batch/") + name;
+    if (made == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        box_->writeFile(lang_ + name, "       DISPLAY 'X'.\n");
+    if (made == QLatin1String("large"))
+        QVERIFY(QFile::resize(path, library::kTemplateSizeLimit + 1));
+    const auto window = open();
+    const Place lecture{QStringLiteral("Cobol"), QStringLiteral("Batch"), QStringLiteral("F010-Lecture.txt")};
+    QVERIFY(window->openTemplate(lecture));
+    if (made == QLatin1String("gone"))
+        QVERIFY(QFile::remove(path));
+    const qsizetype said = box_->messages.size();
+    QVERIFY(!window->openTemplate(Place{QStringLiteral("Cobol"), QStringLiteral("Batch"), name}));
+    QCOMPARE(box_->messages.size(), said + 1);
+    QCOMPARE(box_->messages.last(), QStringLiteral("« %1 » ne peut pas être lu : %2.").arg(name, reason));
+    QCOMPARE(window->openPlace(), lecture);
 }
 
 QTEST_MAIN(EditorWindowTest)

@@ -581,7 +581,8 @@ bool EditorWindow::openTemplate(const LibraryTree::Place& place) {
     }
     TemplateDocument opened;
     if (!opened.open(library_->root(), place, pathOf(place))) {
-        say(QStringLiteral("« %1 » ne peut pas être lu.").arg(place.fileName));
+        say(QStringLiteral("« %1 » ne peut pas être lu : %2.")
+                .arg(place.fileName, store::readFailureReason(store::readFailureAt(pathOf(place)))));
         showOpenInTree();
         return false;
     }

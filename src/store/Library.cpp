@@ -17,30 +17,38 @@ QString defaultLibraryRoot() {
     return platform::childPath(platform::applicationFolder(), library::kLibraryFolderName);
 }
 
-QString readFailureText(ReadFailure failure) {
+QString readFailureReason(ReadFailure failure) {
     switch (failure) {
     case ReadFailure::None:
         return {};
     case ReadFailure::NoLanguageFolder:
-        return QStringLiteral("Gabarit non trouvé : le dossier du langage n'existe plus.");
+        return QStringLiteral("le dossier du langage n'existe plus");
     case ReadFailure::RefusedName:
-        return QStringLiteral("Non lu : le nom doit commencer par F et finir par .txt.");
+        return QStringLiteral("le nom doit commencer par F et finir par .txt");
     case ReadFailure::Missing:
-        return QStringLiteral("Non lu : ce gabarit n'existe plus.");
+        return QStringLiteral("ce gabarit n'existe plus");
     case ReadFailure::DanglingLink:
-        return QStringLiteral("Non lu : ce gabarit est un lien vers un fichier qui n'existe pas.");
+        return QStringLiteral("ce gabarit est un lien vers un fichier qui n'existe pas");
     case ReadFailure::LinkLoop:
-        return QStringLiteral("Non lu : ce gabarit est un lien qui mène à lui-même (une boucle de liens).");
+        return QStringLiteral("ce gabarit est un lien qui mène à lui-même (une boucle de liens)");
     case ReadFailure::NotAFile:
-        return QStringLiteral("Non lu : ce gabarit n'est pas un fichier.");
+        return QStringLiteral("ce gabarit n'est pas un fichier");
     case ReadFailure::TooLarge:
-        return QStringLiteral("Non lu : ce gabarit dépasse 32 Mio.");
+        return QStringLiteral("ce gabarit dépasse 32 Mio");
     case ReadFailure::NoPermission:
-        return QStringLiteral("Non lu : la lecture de ce gabarit n'est pas permise.");
+        return QStringLiteral("la lecture de ce gabarit n'est pas permise");
     case ReadFailure::ReadError:
-        return QStringLiteral("Non lu : la lecture de ce gabarit a échoué.");
+        return QStringLiteral("la lecture de ce gabarit a échoué");
     }
     return {};
+}
+
+QString readFailureText(ReadFailure failure) {
+    if (failure == ReadFailure::None)
+        return {};
+    const QString head = failure == ReadFailure::NoLanguageFolder ? QStringLiteral("Gabarit non trouvé : ")
+                                                                  : QStringLiteral("Non lu : ");
+    return head + readFailureReason(failure) + u'.';
 }
 
 ReadFailure readFailureOf(platform::FileProblem problem) {
@@ -62,6 +70,10 @@ ReadFailure readFailureOf(platform::FileProblem problem) {
         break;
     }
     return ReadFailure::ReadError;
+}
+
+ReadFailure readFailureAt(const QString& path) {
+    return readFailureOf(platform::fileProblem(path, library::kTemplateSizeLimit));
 }
 
 Library::Library(QString root)
@@ -135,7 +147,7 @@ TemplateRead Library::read(const QString& category, const QString& language, con
     const QString path = platform::childPath(folder, fileName);
     const std::optional<QByteArray> bytes = platform::readWholeFile(path, library::kTemplateSizeLimit);
     if (!bytes) {
-        result.failure = readFailureOf(platform::fileProblem(path, library::kTemplateSizeLimit));
+        result.failure = readFailureAt(path);
         return result;
     }
     // Decoding, filling and shaping run as one pass over the file's bytes.

@@ -36,9 +36,13 @@ enum class ReadFailure {
 
 // What the display says in place of a template that could not be read: one short French sentence.
 QString readFailureText(ReadFailure failure);
+// The same reason alone, in lower case and without a full stop, for a sentence of the caller's own.
+QString readFailureReason(ReadFailure failure);
 
 // Why a template named as the reader reads could not be read, from what the system says of its path.
 ReadFailure readFailureOf(platform::FileProblem problem);
+// Why the template at this path cannot be read, asked of the system after a read failed.
+ReadFailure readFailureAt(const QString& path);
 
 struct TemplateRead {
     ReadFailure failure = ReadFailure::None;
