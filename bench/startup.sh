@@ -50,7 +50,7 @@ Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&
 read -r -t 10 number <&"$displayfd"
 export DISPLAY=":$number"
 
-python3 - "$rounds" "$preload" "${names[@]}" -- "${commands[@]}" <<'PY'
+work="$work" python3 - "$rounds" "$preload" "${names[@]}" -- "${commands[@]}" <<'PY'
 import os, statistics, sys, time
 rounds, preload = int(sys.argv[1]), sys.argv[2]
 split = sys.argv.index("--")
@@ -59,11 +59,13 @@ env = dict(os.environ, LD_PRELOAD=preload)
 def run_once(command):
     """Wall-clock ms from the spawn to the end at the first frame, CPU ms (user + system), peak KiB."""
     start = time.perf_counter()
-    pid = os.posix_spawn(command[0], command, env, file_actions=[(os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+    log = os.environ["work"] + "/stderr"
+    pid = os.posix_spawn(command[0], command, env,
+                         file_actions=[(os.POSIX_SPAWN_OPEN, 2, log, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)])
     _, status, usage = os.wait4(pid, 0)
     wall = (time.perf_counter() - start) * 1000
     if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"{command[0]} ended with {os.waitstatus_to_exitcode(status)}")
+        sys.exit(f"{command[0]} ended with {os.waitstatus_to_exitcode(status)}: {open(log).read()}")
     return wall, (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_maxrss
 for _ in range(3):  # warm-up: file caches, fonts
     for command in commands:
