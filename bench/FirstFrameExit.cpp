@@ -1,5 +1,6 @@
-#include "FirstFrameExit.h"
-
+// Loaded into a program with LD_PRELOAD (built as libfirst_frame_exit.so): ends the process as soon as its
+// main window has painted its first frame, so that a process timer (/usr/bin/time) measures launch to first
+// frame of the program exactly as the user starts it, with nothing of the program's own start-up left out.
 #include <cstdlib>
 #include <QCoreApplication>
 #include <QEvent>
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 namespace {
+
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(QWidget* window)
@@ -25,10 +27,32 @@ private:
     QWidget* window_;
     bool seen_ = false;
 };
+
+// Waits for the first top-level window to be shown. Only then is the paint filter installed on the
+// application: installed last, it is asked before any filter the program installed while building the
+// window, so the end is queued before whatever the program queues at its first paint (work done after the
+// frame).
+class WindowShown : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->windowType() != Qt::Popup &&
+                widget->windowType() != Qt::ToolTip) {
+                QCoreApplication::instance()->removeEventFilter(this);
+                QCoreApplication::instance()->installEventFilter(new FirstPaint(widget));
+                deleteLater();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void watchForTheFirstWindow() {
+    QCoreApplication::instance()->installEventFilter(new WindowShown);
+}
+
 } // namespace
 
-void exitAfterFirstFrame(QWidget* window) {
-    // On the application, installed last: asked before any filter the program installed there, so that the
-    // end is queued before whatever the program queues at its first paint (work done after the frame).
-    qApp->installEventFilter(new FirstPaint(window));
-}
+// Run by Qt as soon as the application object exists.
+Q_COREAPP_STARTUP_FUNCTION(watchForTheFirstWindow)

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Whole-process start-up to the first painted frame, Quipstack against a bare reference window, in a
-# virtual X server, with a remembered language folder of 10,000 templates. The programs run interleaved
+# virtual X server, with a remembered language folder of 10,000 templates. Quipstack is the program the user
+# starts (`quipstack`, every step of its main), ended at its first frame by a library loaded with
+# LD_PRELOAD (bench/FirstFrameExit.cpp), the same one that ends the bare window. The programs run interleaved
 # (one of each per round, the order alternating), so that a machine whose load drifts slows both alike; it
-# prints each one's median and quartiles, the median of the per-round ratios with its quartiles (the noise,
-# said plainly), and the peak resident memory of each (median of the rounds).
+# prints each one's median wall and CPU time with their quartiles, the medians of the per-round ratios with
+# their quartiles (the noise, said plainly), and the peak resident memory of each (median of the rounds).
 # Usage: bench/startup.sh [ROUNDS]   (default 25)
-#   BEFORE=PATH/TO/startup_quipstack  an earlier build's program, run in the same rounds ("before")
+#   BEFORE=PATH/TO/quipstack  an earlier Release build's program, run in the same rounds ("before")
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-25}
 
 bash scripts/setup-debian.sh
-command -v /usr/bin/time >/dev/null || { apt-get update -qq && apt-get install -y -qq time; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUIPSTACK_TESTS=OFF -DQUIPSTACK_BENCHMARKS=ON >/dev/null
-cmake --build build-bench -j2 --target startup_quipstack startup_bare_window >/dev/null
+cmake --build build-bench -j2 --target quipstack quipstack-param first_frame_exit startup_bare_window >/dev/null
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
@@ -24,64 +25,73 @@ for i in $(seq 0 9999); do
     printf '           DISPLAY %s\r\n' "$i" >"$folder/$(printf 'F%03d-Objet %05d.txt' $((i / 10)) "$i")"
 done
 printf '==(Categorie)==>Cobol<==\n==(SousCategorie)==>Batch<==\n==(PrefixeCar)==>)<==\n' >"$work/config/Velmo Quipstack.pref"
-cp build-bench/bench/startup_quipstack build-bench/bench/startup_bare_window "$work/"
+# Beside its library "Gabarit" with its editor, out of the build tree as an installed program is.
+cp build-bench/quipstack build-bench/quipstack-param build-bench/bench/startup_bare_window "$work/"
+preload="$work/libfirst_frame_exit.so"
+cp build-bench/bench/libfirst_frame_exit.so "$preload"
 names=(quipstack bare-window)
-commands=("$work/startup_quipstack" "$work/startup_bare_window $folder")
+commands=("$work/quipstack" "$work/startup_bare_window $folder")
 if [ -n "${BEFORE:-}" ]; then
-    cp "$BEFORE" "$work/startup_before"
+    cp "$BEFORE" "$work/quipstack-before"
     names+=(before)
-    commands+=("$work/startup_before")
+    commands+=("$work/quipstack-before")
 fi
-export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
+# An X11 session as the program sees one: it chooses its display platform itself.
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+mkdir -m 700 "$work/runtime"
+export XDG_CONFIG_HOME="$work/config" XDG_SESSION_TYPE=x11 XDG_RUNTIME_DIR="$work/runtime"
+# A session bus, as a desktop session has (without one, each run would try to launch one).
+{ read -r DBUS_SESSION_BUS_ADDRESS && read -r buspid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS
+trap 'kill $(jobs -p) "$buspid" 2>/dev/null; rm -rf "$work"' EXIT
 
 exec {displayfd}<> <(:)
 Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 read -r -t 10 number <&"$displayfd"
 export DISPLAY=":$number"
 
-# One run: wall-clock milliseconds from the exec to the end at the first frame, and the peak resident KiB.
-run_once() { # name, command
-    local start end rss
-    start=$(date +%s%N)
-    rss=$(/usr/bin/time -f '%M' $2 2>&1 >/dev/null | tail -n 1)
-    end=$(date +%s%N)
-    echo "$1 $(((end - start) / 1000)) $rss" >>"$work/runs"
-}
-count=${#names[@]}
-for _ in 1 2 3; do # warm-up: file caches, fonts
-    for ((k = 0; k < count; ++k)); do run_once warmup "${commands[$k]}"; done
-done
-: >"$work/runs"
-for ((round = 0; round < rounds; ++round)); do
-    for ((k = 0; k < count; ++k)); do
-        j=$(((k + round) % count)) # each program leads in turn
-        run_once "${names[$j]}" "${commands[$j]}"
-    done
-done
-
-python3 - "$work/runs" "$rounds" "${names[@]}" <<'PY'
-import statistics, sys
-runs, rounds, names = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-times = {n: [] for n in names}
-rss = {n: [] for n in names}
-for line in open(runs):
-    name, us, kib = line.split()
-    times[name].append(int(us) / 1000)
-    rss[name].append(int(kib))
+work="$work" python3 - "$rounds" "$preload" "${names[@]}" -- "${commands[@]}" <<'PY'
+import os, statistics, sys, time
+rounds, preload = int(sys.argv[1]), sys.argv[2]
+split = sys.argv.index("--")
+names, commands = sys.argv[3:split], [c.split() for c in sys.argv[split + 1:]]
+env = dict(os.environ, LD_PRELOAD=preload)
+def run_once(command):
+    """Wall-clock ms from the spawn to the end at the first frame, CPU ms (user + system), peak KiB."""
+    start = time.perf_counter()
+    log = os.environ["work"] + "/stderr"
+    pid = os.posix_spawn(command[0], command, env,
+                         file_actions=[(os.POSIX_SPAWN_OPEN, 2, log, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)])
+    _, status, usage = os.wait4(pid, 0)
+    wall = (time.perf_counter() - start) * 1000
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{command[0]} ended with {os.waitstatus_to_exitcode(status)}: {open(log).read()}")
+    return wall, (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_maxrss
+for _ in range(3):  # warm-up: file caches, fonts
+    for command in commands:
+        run_once(command)
+runs = {n: [] for n in names}
+for r in range(rounds):
+    for k in range(len(names)):
+        j = (k + r) % len(names)  # each program leads in turn
+        runs[names[j]].append(run_once(commands[j]))
 def quartiles(values):
     q = statistics.quantiles(values, n=4)
     return q[0], statistics.median(values), q[2]
-print(f"{rounds} interleaved rounds, launch to first painted frame (ms) and peak resident memory (KiB):")
+print(f"{rounds} interleaved rounds, launch to first painted frame: wall and CPU time (user + system, ms), "
+      f"peak resident memory (KiB); load average at the end {os.getloadavg()[0]:.2f}:")
 for n in names:
-    q1, m, q3 = quartiles(times[n])
-    print(f"  {n:12s} median {m:7.1f} ms  (quartiles {q1:.1f}-{q3:.1f})  rss median {statistics.median(rss[n]):.0f} KiB")
+    wall, cpu, rss = zip(*runs[n])
+    (w1, w, w3), (c1, c, c3) = quartiles(wall), quartiles(cpu)
+    print(f"  {n:12s} wall {w:7.1f} ms ({w1:.1f}-{w3:.1f})  cpu {c:6.1f} ms ({c1:.1f}-{c3:.1f})  "
+          f"rss {statistics.median(rss):.0f} KiB")
 base = "bare-window"
 for n in names:
     if n == base:
         continue
-    ratios = [a / b for a, b in zip(times[n], times[base])]
-    q1, m, q3 = quartiles(ratios)
-    mem = statistics.median(rss[n]) / statistics.median(rss[base])
-    print(f"  {n} / bare window: time {m:.2f} (quartiles of the per-round ratios {q1:.2f}-{q3:.2f}), "
-          f"memory {mem:.3f}")
+    ratio = lambda field: quartiles([a[field] / b[field] for a, b in zip(runs[n], runs[base])])
+    (w1, w, w3), (c1, c, c3) = ratio(0), ratio(1)
+    mem = statistics.median(r[2] for r in runs[n]) / statistics.median(r[2] for r in runs[base])
+    print(f"  {n} / bare window, median of the per-round ratios (quartiles): wall {w:.2f} ({w1:.2f}-{w3:.2f}), "
+          f"cpu {c:.2f} ({c1:.2f}-{c3:.2f}), memory {mem:.3f}")
 PY

@@ -1,5 +1,6 @@
 // A bare reference: a main window with the same kinds of controls, which lists one folder into its list
-// in the plainest way Qt offers, then shows. Usage: startup_bare_window FOLDER
+// in the plainest way Qt offers, then shows. Usage: startup_bare_window FOLDER (bench/startup.sh ends it at
+// its first frame, as it ends the program)
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,8 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include "FirstFrameExit.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -50,7 +49,6 @@ int main(int argc, char** argv) {
     endings->setGeometry(364, 424, 183, 36);
     (new QRadioButton("CR", endings))->setGeometry(9, 7, 47, 20);
     window.resize(722, 500);
-    exitAfterFirstFrame(&window);
     window.show();
     return application.exec();
 }

@@ -26,6 +26,15 @@ private slots:
 };
 
 namespace {
+// True once a file written now gets a later modification time than `folder` has: the file system's clock
+// moves in steps (of several milliseconds here), and a change made within the folder's own step leaves
+// its time as it was, where a poll by size and time cannot see it.
+bool fileSystemClockPassed(const QString& folder) {
+    QTemporaryFile probe;
+    if (!probe.open() || probe.write("x") != 1 || !probe.flush())
+        return false;
+    return QFileInfo(probe.fileName()).lastModified() > QFileInfo(folder).lastModified();
+}
 void fill(const Sandbox& box) {
     box.writeFile(QStringLiteral("Gabarit/Cobol/Batch/F010-Lecture.txt"), cp1252Template("READ F.\n"));
     box.writeFile(QStringLiteral("Gabarit/Cobol/Batch/F020-Fin.txt"), cp1252Template("STOP RUN.\n"));
@@ -83,6 +92,7 @@ void LibraryFollowerTest::networkFolderIsPolled() {
     for (QObject* child : follower->watcher()->children())
         if (child->inherits("QFileSystemWatcher"))
             child->blockSignals(true);
+    QTRY_VERIFY(fileSystemClockPassed(box.library() + QStringLiteral("/Cobol/Batch")));
     box.writeFile(QStringLiteral("Gabarit/Cobol/Batch/F015-Milieu.txt"), "x");
     // A generous bound: the suite runs beside other tests on two cores.
     QTRY_VERIFY_WITH_TIMEOUT(changed.size() >= 1, 5000);

@@ -22,6 +22,7 @@ private slots:
     void sortIgnoresCaseAndBreaksTiesByCodePoint();
     void sortOrderIsQtsCaseFolding_data();
     void sortOrderIsQtsCaseFolding();
+    void longListSortIsQtsCaseFolding();
     void titleAfterReading_data();
     void titleAfterReading();
     void readableNames_data();
@@ -180,6 +181,61 @@ void LibraryRules::sortOrderIsQtsCaseFolding() {
     QCOMPARE(library::objectNameLess(a, b), plainLess(a, b));
     QCOMPARE(library::objectNameLess(b, a), plainLess(b, a));
     QCOMPARE(library::objectNameLess(a, a), false);
+    // The long lists' sort (folded keys for ASCII names) keeps the same order, whichever comes first.
+    const QStringList inOrder = plainLess(b, a) ? QStringList{b, a} : QStringList{a, b};
+    for (QStringList names : {QStringList{a, b}, QStringList{b, a}}) {
+        library::sortObjectNames(names);
+        QCOMPARE(names, inOrder);
+    }
+}
+
+void LibraryRules::longListSortIsQtsCaseFolding() {
+    // Every name of the table above together, ASCII and not, in several starting orders.
+    QStringList names;
+    const QStringList table{"F010-abc.txt",
+                            "f010-ABD.txt",
+                            "F010-Abc.txt",
+                            "F010-aBc.txt",
+                            "F010-_x.txt",
+                            "F010-Ax.txt",
+                            "F010-[.txt",
+                            "F010-`.txt",
+                            "F1",
+                            "f10",
+                            "F009-x",
+                            "F010-x",
+                            "F010-École.txt",
+                            "F010-ecole.txt",
+                            "F010-é.txt",
+                            "F010-F.txt",
+                            "F010-\u212A.txt",
+                            "F010-k.txt",
+                            "F010-L.txt",
+                            "F010-ß.txt",
+                            "F010-ss.txt",
+                            "F010-😀.txt",
+                            "F010-😁.txt",
+                            "F010-a.txt",
+                            "F010-aé.txt",
+                            "F010-Bé.txt",
+                            "",
+                            "F",
+                            "F010-ABC.txt",
+                            "f010-abc.txt"};
+    const auto plainLess = [](const QString& x, const QString& y) {
+        const int folded = QString::compare(x, y, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : x < y;
+    };
+    QStringList expected = table;
+    std::sort(expected.begin(), expected.end(), plainLess);
+    for (qsizetype shift = 0; shift < table.size(); shift += 7) {
+        names = table.mid(shift) + table.mid(0, shift);
+        library::sortObjectNames(names);
+        QCOMPARE(names, expected);
+        std::reverse(names.begin(), names.end());
+        library::sortObjectNames(names);
+        QCOMPARE(names, expected);
+    }
 }
 
 void LibraryRules::titleAfterReading_data() {

@@ -27,6 +27,7 @@ private slots:
     void geometry();
     void cannotBeMadeSmallerThanTheMinimum();
     void openingState();
+    void windowIconGainsItsLargeSizesOncePainted();
     void tabOrder();
     void radioGroupsAreIndependent();
     void rulerColumnsStandOverTheDisplayColumns_data();
@@ -141,6 +142,18 @@ void MainWindow::openingState() {
     // The prefix field takes any length (Qt's own default stops at 32,767).
     w->ChPrefCar()->setText(QString(40000, u'*'));
     QCOMPARE(w->ChPrefCar()->text().size(), 40000);
+}
+
+void MainWindow::windowIconGainsItsLargeSizesOncePainted() {
+    // The window starts with the small drawings; a task switcher's 128 and 256 pixel ones (or the icon
+    // theme's own icon) follow once the window is painted.
+    const auto large = [this] {
+        const QIcon icon = w->windowIcon();
+        return icon.name() == QStringLiteral("fr.velmo.Quipstack") ||
+               (icon.availableSizes().contains(QSize(128, 128)) &&
+                icon.availableSizes().contains(QSize(256, 256)));
+    };
+    QTRY_VERIFY(large());
 }
 
 void MainWindow::tabOrder() {

@@ -55,14 +55,20 @@ WColler* theWindow = nullptr;
 QString longVersionText() {
     return QString::fromUtf8(kLongVersion);
 }
-// The drawings built into the program; the installed theme's icon replaces them once the window is painted
-// (looking through the icon themes costs about a tenth of the start-up).
-QIcon builtInIcon() {
+// The drawings built into the program, up to `largest` pixels. The window starts with the sizes a title bar
+// and a panel use; once it is painted, the installed theme's icon replaces them, or the drawings in every
+// size do (task switchers show the large ones). Looking through the icon themes costs about a tenth of the
+// start-up, decoding the 128 and 256 pixel drawings another twentieth and a third of a megabyte.
+QIcon builtInIcon(int largest) {
     QIcon builtIn;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        builtIn.addFile(QStringLiteral(":/icons/%1/fr.velmo.Quipstack.png").arg(size), QSize(size, size));
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        if (size <= largest)
+            builtIn.addFile(QStringLiteral(":/icons/%1/fr.velmo.Quipstack.png").arg(size), QSize(size, size));
+    }
     return builtIn;
 }
+constexpr int kFirstIconSize = 64;
+constexpr int kLargestIconSize = 256;
 } // namespace
 
 WColler* WColler::instance() {
@@ -77,7 +83,7 @@ WColler::WColler()
     theWindow = this;
     setObjectName(QStringLiteral("WColler"));
     setWindowTitle(QStringLiteral("Quipstack"));
-    setWindowIcon(builtInIcon());
+    setWindowIcon(builtInIcon(kFirstIconSize));
     setMenuBar(menuBar_);
     setCentralWidget(area_);
     c_ = ui::buildMainWindowControls(area_);
@@ -631,8 +637,7 @@ bool WColler::eventFilter(QObject* watched, QEvent* event) {
         themeIconAsked_ = true;
         QTimer::singleShot(0, this, [this] {
             const QIcon themed = QIcon::fromTheme(QStringLiteral("fr.velmo.Quipstack"));
-            if (!themed.isNull())
-                setWindowIcon(themed);
+            setWindowIcon(themed.isNull() ? builtInIcon(kLargestIconSize) : themed);
         });
     }
     // The window's QWindow sees every pointer move over the window and its controls; the widget that

@@ -1,6 +1,9 @@
 #include "library/ObjectNames.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "library/TemporaryNames.h"
 
@@ -74,6 +77,61 @@ bool objectNameLess(const QString& a, const QString& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
+void sortObjectNames(QStringList& names) {
+    // A language of 10,000 templates is sorted at every start. Each ASCII name is folded once, into a key
+    // of bytes in a buffer shared by all: two keys compare byte by byte as objectNameLess compares their
+    // names unit by unit, then by length, ties broken by the names themselves. A pair with a name outside
+    // ASCII is compared by objectNameLess.
+    struct Entry {
+        quint64 head; // the key's first eight bytes, the first one highest, zeros after a shorter key
+        qsizetype start;
+        qsizetype length; // -1: a name outside ASCII, without a key
+        qsizetype index;
+    };
+    qsizetype total = 0;
+    for (const QString& name : std::as_const(names))
+        total += name.size();
+    std::string keys;
+    keys.reserve(size_t(total));
+    std::vector<Entry> entries;
+    entries.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        Entry entry{0, qsizetype(keys.size()), name.size(), i};
+        for (const QChar c : name) {
+            const char16_t unit = c.unicode();
+            if (unit >= 0x80) {
+                keys.resize(size_t(entry.start));
+                entry.length = -1;
+                break;
+            }
+            keys.push_back(char(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit));
+        }
+        // Heads that differ order their keys; equal heads leave it to the whole keys.
+        for (qsizetype k = 0; k < 8; ++k)
+            entry.head = (entry.head << 8) | (k < entry.length ? quint8(keys[size_t(entry.start + k)]) : 0U);
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+        if (x.length < 0 || y.length < 0)
+            return objectNameLess(names.at(x.index), names.at(y.index));
+        if (x.head != y.head)
+            return x.head < y.head;
+        const int keyOrder =
+            std::memcmp(keys.data() + x.start, keys.data() + y.start, size_t(std::min(x.length, y.length)));
+        if (keyOrder != 0)
+            return keyOrder < 0;
+        if (x.length != y.length)
+            return x.length < y.length;
+        return names.at(x.index) < names.at(y.index);
+    });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const Entry& entry : entries)
+        sorted.append(names.at(entry.index));
+    names = std::move(sorted);
+}
+
 QString nameRefusal(const QString& name) {
     const bool startsWithF = name.startsWith(u'F', Qt::CaseInsensitive);
     const bool endsWithTxt = name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
@@ -89,7 +147,7 @@ QList<ObjectRow> objectRows(const QStringList& entryNames) {
     QStringList listed;
     listed.reserve(entryNames.size());
     std::copy_if(entryNames.cbegin(), entryNames.cend(), std::back_inserter(listed), isListedName);
-    std::sort(listed.begin(), listed.end(), objectNameLess);
+    sortObjectNames(listed);
 
     QList<ObjectRow> rows;
     rows.reserve(listed.size());

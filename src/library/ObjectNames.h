@@ -40,6 +40,9 @@ QString objectTitle(const QString& name);
 // Letter case ignored, ties broken by code point so every platform gives one order.
 bool objectNameLess(const QString& a, const QString& b);
 
+// Sorts `names` in objectNameLess's order, faster than std::sort with it on a long list of ASCII names.
+void sortObjectNames(QStringList& names);
+
 // Why the reader refuses an entry by its name alone, in French; empty when it reads it (a name beginning
 // with "F" and ending in ".txt", letter case ignored).
 QString nameRefusal(const QString& name);

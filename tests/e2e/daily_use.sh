@@ -63,6 +63,14 @@ icon=$(xprop -id "$window" _NET_WM_ICON | head -n 1)
 if [[ "$icon" == *"Icon (16 x 16)"* ]]; then pass "the window carries its own icon"; else
     fail "the window's icon: ${icon:0:60}"
 fi
+# The large size a task switcher shows comes once the window is painted (the window starts with the small
+# ones; Qt's X11 window leaves the 256 px drawing out of this property, before and after).
+for _ in $(seq 50); do
+    xprop -id "$window" _NET_WM_ICON | grep -q "Icon (128 x 128)" && break
+    sleep 0.1
+done
+if xprop -id "$window" _NET_WM_ICON | grep -q "Icon (128 x 128)"; then pass "the window's icon comes in 128 x 128 too"
+else fail "no 128 x 128 icon on the window"; fi
 
 # ---- Alt switches the caption at once, the pointer standing still; releasing it gives the plain copy back
 click_at 504 441 # LF, whatever the first start chose
