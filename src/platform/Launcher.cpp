@@ -17,14 +17,14 @@ bool launchApplication(const QString& path, const QString& activationToken) {
         entry.isDir() ? QFileInfo(entry.absoluteFilePath() + QLatin1String("/AppRun")) : entry;
     if (!program.isFile() || !program.isExecutable())
         return false;
-    if (activationToken.isEmpty())
-        return QProcess::startDetached(program.absoluteFilePath(), {}, entry.absolutePath());
     QProcess process;
     process.setProgram(program.absoluteFilePath());
     process.setWorkingDirectory(entry.absolutePath());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), activationToken);
-    process.setProcessEnvironment(environment);
+    if (!activationToken.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), activationToken);
+        process.setProcessEnvironment(environment);
+    }
     return process.startDetached();
 #endif
 }
