@@ -101,7 +101,7 @@ void Copy::mergeWithAPictureOnTheClipboardRemovesThePlaceholder() {
 }
 
 void Copy::doubleClickReadsAgainAndCopies() {
-    const QRect row = w->LbObjet()->visualItemRect(w->LbObjet()->topLevelItem(1));
+    const QRect row = w->LbObjet()->visualRect(w->LbObjet()->rowIndex(1));
     QTest::mouseClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, row.center());
     QCOMPARE(w->LbObjet()->listIndex(), 1);
     s->writeFile("Gabarit/Cobol/Batch/F020-Simple.txt", "changed");

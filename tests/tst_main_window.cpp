@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "app/WColler.h"
@@ -318,7 +319,7 @@ void MainWindow::screenReadersHearPopupsByNameAndRowsByKind() {
     // Each row as a reader gets it, in the list's order (the column's heading apart): what is heard, why a
     // dimmed row cannot be chosen, and that it cannot (a dimmed row heard as enabled sends the user to a
     // row that does nothing).
-    const QString refusal = filled->LbObjet()->topLevelItem(2)->toolTip(0);
+    const QString refusal = filled->LbObjet()->rowIndex(2).data(Qt::ToolTipRole).toString();
     QVERIFY(!refusal.isEmpty());
     struct Heard {
         QString name;

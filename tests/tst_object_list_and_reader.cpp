@@ -87,10 +87,10 @@ void ObjectListAndReader::listsTheLanguageFolder() {
     for (int row = 0; row < w->LbObjet()->rowCount(); ++row)
         choosable << w->LbObjet()->isChoosable(row);
     QCOMPARE(choosable, (QList<bool>{false, false, true, true}));
-    QCOMPARE(w->LbObjet()->topLevelItem(0)->toolTip(0),
+    QCOMPARE(w->LbObjet()->rowIndex(0).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Non lu : le nom ne finit pas par .txt"));
     QCOMPARE(w->LbObjet()->listIndex(), -1);
-    QCOMPARE(w->LbObjet()->columnCount(), 1);
+    QCOMPARE(w->LbObjet()->model()->columnCount(), 1);
 }
 
 void ObjectListAndReader::hiddenLanguageFolderListsNothing() {
@@ -178,10 +178,11 @@ void ObjectListAndReader::refusedRowsAreDimmedAndCannotBeChosen() {
     QGuiApplication::clipboard()->setText("PRECIOUS");
     for (const char* name : {"G070-Pas F.txt", "F080-Sans extension", "F110-Texte.md"}) {
         const int row = rowOf(*w, name);
-        QTreeWidgetItem* item = w->LbObjet()->topLevelItem(row);
-        QVERIFY(!(item->flags() & Qt::ItemIsEnabled));
-        QVERIFY2(item->toolTip(0).startsWith("Non lu : le nom"), qPrintable(item->toolTip(0)));
-        const QPoint at = w->LbObjet()->visualItemRect(item).center();
+        const QModelIndex item = w->LbObjet()->rowIndex(row);
+        QVERIFY(!(item.flags() & Qt::ItemIsEnabled));
+        const QString tip = item.data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith("Non lu : le nom"), qPrintable(tip));
+        const QPoint at = w->LbObjet()->visualRect(item).center();
         QTest::mouseClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(w->LbObjet()->rowFileName(w->LbObjet()->listIndex()), QStringLiteral("F010-Paragraphe.txt"));
@@ -230,7 +231,7 @@ void ObjectListAndReader::separatorRowsArePassedOverAndInert() {
 
     // A click or a double-click on a separator changes nothing, the clipboard least of all.
     QGuiApplication::clipboard()->setText("PRECIOUS");
-    const QPoint separator = w->LbObjet()->visualItemRect(w->LbObjet()->topLevelItem(3)).center();
+    const QPoint separator = w->LbObjet()->visualRect(w->LbObjet()->rowIndex(3)).center();
     QTest::mouseClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, separator);
     QTest::mouseDClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, separator);
     QCOMPARE(chosen(), QStringLiteral("F030-Deux.txt"));
@@ -268,7 +269,7 @@ void ObjectListAndReader::failedReadLeavesNothingToPaste() {
         clipboard->setText("PRECIOUS");
         QTest::keyClick(w->LbObjet(), Qt::Key_Return);
         QTest::keyClick(w->LbObjet(), Qt::Key_Return, Qt::ControlModifier);
-        const QPoint at = w->LbObjet()->visualItemRect(w->LbObjet()->currentItem()).center();
+        const QPoint at = w->LbObjet()->visualRect(w->LbObjet()->currentIndex()).center();
         QTest::mouseDClick(w->LbObjet()->viewport(), Qt::LeftButton, {}, at);
         return clipboard->text();
     };

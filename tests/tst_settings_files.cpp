@@ -42,6 +42,8 @@ private slots:
     void launcherPathComesBackThroughAShell_data();
     void launcherPathComesBackThroughAShell();
     void launcherNamesTheCopyStartedLast();
+    void launcherFileIsWrittenOnlyWhenItChanges_data();
+    void launcherFileIsWrittenOnlyWhenItChanges();
     void linkToASpecialFileIsLeftAlone_data();
     void linkToASpecialFileIsLeftAlone();
     void preferencesOverTheBoundReadAsMissing_data();
@@ -250,6 +252,39 @@ void SettingsFiles::launcherNamesTheCopyStartedLast() {
     s.open();
     QCOMPARE(s.readConfig(settings::kLauncherFileName),
              QFile::encodeName(settings::shellWord(s.appFolder() + "/two")));
+}
+
+void SettingsFiles::launcherFileIsWrittenOnlyWhenItChanges_data() {
+    QTest::addColumn<QByteArray>("before"); // empty: the right content
+    QTest::addColumn<bool>("written");
+    QTest::newRow("already right") << QByteArray() << false;
+    QTest::newRow("right, then a line break") << QByteArray("\n") << true;
+    QTest::newRow("another copy") << QByteArray("/opt/other") << true;
+}
+
+// The file is rewritten at every start only where it says something else: a start that finds it right
+// leaves it as it is (same file, same time), since a write waits for the disk before the first frame.
+void SettingsFiles::launcherFileIsWrittenOnlyWhenItChanges() {
+    QFETCH(QByteArray, before);
+    QFETCH(bool, written);
+    Sandbox s;
+    const QByteArray right = QFile::encodeName(settings::shellWord(s.appFolder()));
+    s.writeConfig(settings::kLauncherFileName, before.startsWith('/') ? before : right + before);
+    const QString path = s.configFile(settings::kLauncherFileName);
+    const QDateTime past = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    struct stat old {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &old), 0);
+    s.open();
+    struct stat now {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
+    QCOMPARE(s.readConfig(settings::kLauncherFileName), right);
+    const bool touched = now.st_ino != old.st_ino || QFileInfo(path).lastModified() != past;
+    QCOMPARE(touched, written);
 }
 
 namespace {

@@ -726,7 +726,11 @@ void WColler::mPrefLanceur() {
             platform::removeFile(platform::configFilePath(settings::kLauncherFileName, false));
         return;
     }
-    platform::writeWholeFile(path, QFile::encodeName(settings::shellWord(folder)));
+    // Written at every start, but nearly always with what it already holds: a file that says it already is
+    // left as it is (a write waits for the disk, in the user's sight, before the first frame).
+    const QByteArray content = QFile::encodeName(settings::shellWord(folder));
+    if (platform::readWholeFile(path, content.size() + 1) != content)
+        platform::writeWholeFile(path, content);
 }
 
 // ---- Menus

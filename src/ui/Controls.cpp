@@ -108,8 +108,9 @@ void PopupMenu::indexChanged(int index) {
 }
 
 ObjectListBox::ObjectListBox(QWidget* parent)
-    : QTreeWidget(parent) {
-    setColumnCount(1);
+    : QTreeView(parent)
+    , rows_(new ObjectRowModel(this)) {
+    setModel(rows_);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true); // thousands of rows: no row is measured one by one
@@ -121,8 +122,7 @@ ObjectListBox::ObjectListBox(QWidget* parent)
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(true);
-    setHeading(QString());
-    connect(this, &QTreeWidget::itemSelectionChanged, this, &ObjectListBox::selectionMoved);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ObjectListBox::selectionMoved);
     static const bool heard = [] {
         QAccessible::installFactory(objectListAccessible);
         return true;
@@ -134,55 +134,56 @@ void ObjectListBox::setListIndex(int row) {
     if (row < 0)
         clearSelection();
     else if (isChoosable(row))
-        setCurrentItem(topLevelItem(row));
+        setCurrentIndex(rowIndex(row));
+}
+
+int ObjectListBox::rowCount() const {
+    return rows_->rowCount();
 }
 
 QString ObjectListBox::rowText(int row) const {
-    const QTreeWidgetItem* item = topLevelItem(row);
-    return item ? item->text(0) : QString();
+    return row >= 0 && row < rowCount() ? rows_->row(row).text : QString();
 }
 
 QString ObjectListBox::rowFileName(int row) const {
-    return topLevelItem(row) && row < fileNames_.size() ? fileNames_.at(row) : QString();
+    return row >= 0 && row < rowCount() ? rows_->row(row).fileName : QString();
+}
+
+QModelIndex ObjectListBox::rowIndex(int row) const {
+    return rows_->index(row, 0);
+}
+
+void ObjectListBox::setHeading(const QString& text) {
+    rows_->setHeading(text);
+}
+
+QString ObjectListBox::heading() const {
+    return rows_->heading();
 }
 
 void ObjectListBox::deleteAllRows() {
     {
         const QSignalBlocker quiet(this);
-        clear();
-        fileNames_.clear();
+        rows_->clear();
     }
     selectionMoved();
 }
 
 void ObjectListBox::addRows(const QList<library::ObjectRow>& rows) {
-    QList<QTreeWidgetItem*> items;
-    items.reserve(rows.size());
-    fileNames_.reserve(fileNames_.size() + rows.size());
-    for (const library::ObjectRow& row : rows) {
-        auto* item = new QTreeWidgetItem(QStringList{row.text});
-        fileNames_.append(row.fileName);
-        if (row.kind != library::RowKind::Template)
-            item->setFlags(Qt::ItemNeverHasChildren); // drawn dimmed, never selected
-        if (row.kind == library::RowKind::Refused) {
-            item->setToolTip(0, row.refusal);
-            item->setData(0, Qt::AccessibleDescriptionRole, row.refusal); // what a screen reader says with it
-        }
-        if (row.kind == library::RowKind::Separator)
-            item->setData(0, Qt::AccessibleTextRole, QStringLiteral("séparateur")); // not 29 hyphens read out
-        items.append(item);
-    }
-    addTopLevelItems(items);
+    rows_->append(rows);
 }
 
 bool ObjectListBox::isChoosable(int row) const {
-    const QTreeWidgetItem* item = topLevelItem(row);
-    return item && (item->flags() & Qt::ItemIsSelectable) && (item->flags() & Qt::ItemIsEnabled);
+    return row >= 0 && row < rowCount() && rows_->row(row).kind == library::RowKind::Template;
 }
 
 bool ObjectListBox::onInertRow(const QMouseEvent* event) const {
-    QTreeWidgetItem* item = itemAt(event->position().toPoint());
-    return item && !isChoosable(indexOfTopLevelItem(item));
+    const QModelIndex index = indexAt(event->position().toPoint());
+    return index.isValid() && !isChoosable(index.row());
+}
+
+bool ObjectListBox::nothingSelected() const {
+    return !selectionModel()->hasSelection();
 }
 
 void ObjectListBox::mousePressEvent(QMouseEvent* event) {
@@ -190,11 +191,11 @@ void ObjectListBox::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeWidget::mousePressEvent(event);
+    QTreeView::mousePressEvent(event);
 }
 
 bool ObjectListBox::event(QEvent* event) {
-    const bool handled = QTreeWidget::event(event);
+    const bool handled = QTreeView::event(event);
     // The frame is painted by the list itself, the rows by its viewport: the ring goes on the frame.
     if (event->type() == QEvent::Paint && hasFocus())
         paintFocusRing(this);
@@ -206,7 +207,7 @@ void ObjectListBox::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeWidget::mouseDoubleClickEvent(event);
+    QTreeView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit doubleClick();
 }
@@ -221,22 +222,23 @@ void ObjectListBox::keyPressEvent(QKeyEvent* event) {
     // Focus makes a row current without selecting it; the first arrow key selects that row rather than
     // moving past it, so that a one-row list can be chosen from the keyboard too.
     const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
-    const bool currentChoosable = currentItem() && isChoosable(indexOfTopLevelItem(currentItem()));
-    if (arrow && event->modifiers() == Qt::NoModifier && selectedItems().isEmpty() && currentChoosable) {
-        setCurrentItem(currentItem());
+    const QModelIndex current = currentIndex();
+    const bool currentChoosable = current.isValid() && isChoosable(current.row());
+    if (arrow && event->modifiers() == Qt::NoModifier && nothingSelected() && currentChoosable) {
+        setCurrentIndex(current);
         event->accept();
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
     // Home on the current row, Space, and the page keys at the ends move nothing, so nothing gets selected:
     // with no selection, they select the row they leave current.
-    if (selectedItems().isEmpty() && currentItem() && isNavigationKey(event) &&
-        isChoosable(indexOfTopLevelItem(currentItem())))
-        setCurrentItem(currentItem());
+    if (nothingSelected() && currentIndex().isValid() && isNavigationKey(event) &&
+        isChoosable(currentIndex().row()))
+        setCurrentIndex(currentIndex());
 }
 
 QModelIndex ObjectListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-    const QModelIndex target = QTreeWidget::moveCursor(action, modifiers);
+    const QModelIndex target = QTreeView::moveCursor(action, modifiers);
     if (!target.isValid() || isChoosable(target.row()))
         return target;
     // Past a row that cannot be chosen, on in the same direction; at the end, back to the nearest one.
@@ -251,8 +253,8 @@ QModelIndex ObjectListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers
 }
 
 void ObjectListBox::selectionMoved() {
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    const int index = selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    const int index = selected.isEmpty() ? -1 : selected.first().row();
     if (index == lastIndex_)
         return;
     lastIndex_ = index;

@@ -3,9 +3,10 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "library/ObjectNames.h"
+#include "ui/ObjectRowModel.h"
 
 namespace ui {
 
@@ -35,7 +36,7 @@ private:
 // The object list: one visible column under a heading, the template's file name kept in each row. Only
 // template rows can be chosen: separator rows and rows the reader refuses (dimmed, the reason as a
 // tooltip) are passed over by the keys, and a click or double-click on one changes nothing.
-class ObjectListBox : public QTreeWidget {
+class ObjectListBox : public QTreeView {
     Q_OBJECT
 public:
     explicit ObjectListBox(QWidget* parent);
@@ -43,11 +44,13 @@ public:
     int listIndex() const { return lastIndex_; }
     // -1 drops the selection; a row that cannot be chosen changes nothing.
     void setListIndex(int row);
-    int rowCount() const { return topLevelItemCount(); }
+    int rowCount() const;
     QString rowText(int row) const;
     QString rowFileName(int row) const;
-    void setHeading(const QString& text) { headerItem()->setText(0, text); }
-    QString heading() const { return headerItem()->text(0); }
+    // The model index of a row (an invalid one past the end), for what reads the rows as the view does.
+    QModelIndex rowIndex(int row) const;
+    void setHeading(const QString& text);
+    QString heading() const;
     void deleteAllRows();
     void addRows(const QList<library::ObjectRow>& rows);
     // A row that can be chosen (a template row).
@@ -67,10 +70,10 @@ protected:
 
 private:
     bool onInertRow(const QMouseEvent* event) const;
+    bool nothingSelected() const;
     void selectionMoved();
+    ObjectRowModel* rows_;
     int lastIndex_ = -1;
-    // Each row's file name, by row (kept beside the items: an item's own data costs a value list apiece).
-    QStringList fileNames_;
 };
 
 // The window's default button, with a focus ring that shows where the keyboard is (the style draws a
