@@ -8,6 +8,7 @@
 # their quartiles (the noise, said plainly), and the peak resident memory of each (median of the rounds).
 # Usage: bench/startup.sh [ROUNDS]   (default 25)
 #   BEFORE=PATH/TO/quipstack  an earlier Release build's program, run in the same rounds ("before")
+#   SETTLE_MS=N               the pause before each run, for the X server to finish with the last one (250)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-25}
@@ -56,8 +57,13 @@ rounds, preload = int(sys.argv[1]), sys.argv[2]
 split = sys.argv.index("--")
 names, commands = sys.argv[3:split], [c.split() for c in sys.argv[split + 1:]]
 env = dict(os.environ, LD_PRELOAD=preload)
+SETTLE_S = float(os.environ.get("SETTLE_MS", "250")) / 1000
 def run_once(command):
     """Wall-clock ms from the spawn to the end at the first frame, CPU ms (user + system), peak KiB."""
+    # For some tens of milliseconds after a client ends, the X server is still freeing its windows, pixmaps
+    # and fonts: a program started right then waits on it, 30 to 40 ms here, whichever program it is. A
+    # user's launch starts on a settled desktop; so does each run.
+    time.sleep(SETTLE_S)
     start = time.perf_counter()
     log = os.environ["work"] + "/stderr"
     pid = os.posix_spawn(command[0], command, env,
@@ -79,7 +85,7 @@ def quartiles(values):
     q = statistics.quantiles(values, n=4)
     return q[0], statistics.median(values), q[2]
 print(f"{rounds} interleaved rounds, launch to first painted frame: wall and CPU time (user + system, ms), "
-      f"peak resident memory (KiB); load average at the end {os.getloadavg()[0]:.2f}:")
+      f"peak resident memory (KiB); load average at the end {os.getloadavg()[0]:.2f}; {SETTLE_S * 1000:.0f} ms pause before each run:")
 for n in names:
     wall, cpu, rss = zip(*runs[n])
     (w1, w, w3), (c1, c, c3) = quartiles(wall), quartiles(cpu)

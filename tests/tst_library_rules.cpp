@@ -228,8 +228,16 @@ void LibraryRules::longListSortIsQtsCaseFolding() {
     };
     QStringList expected = table;
     std::sort(expected.begin(), expected.end(), plainLess);
+    QStringList listedInOrder;
+    std::copy_if(expected.cbegin(), expected.cend(), std::back_inserter(listedInOrder),
+                 library::isListedName);
     for (qsizetype shift = 0; shift < table.size(); shift += 7) {
         names = table.mid(shift) + table.mid(0, shift);
+        // The list's rows: the listed names only, in the same order.
+        QStringList rowNames;
+        for (const ObjectRow& row : library::objectRows(names))
+            rowNames.append(row.fileName);
+        QCOMPARE(rowNames, listedInOrder);
         library::sortObjectNames(names);
         QCOMPARE(names, expected);
         std::reverse(names.begin(), names.end());

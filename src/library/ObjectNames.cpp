@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ qsizetype unitOf(QStringView s, qsizetype n) {
     return i;
 }
 
+bool hasSurrogates(QStringView s) {
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
 QStringView codePointMid(QStringView s, qsizetype from, qsizetype count) {
     const qsizetype begin = unitOf(s, from);
     return s.mid(begin, unitOf(s.mid(begin), count));
@@ -45,6 +50,9 @@ bool isListedName(const QString& name) {
 }
 
 bool isSeparatorRowName(const QString& name) {
+    // Without a surrogate among the first four units, characters 5-12 are units 4-11.
+    if (!hasSurrogates(QStringView(name).left(4)))
+        return QStringView(name).mid(4, 8) == kEightHyphens;
     return codePointMid(name, 4, 8) == kEightHyphens;
 }
 
@@ -53,6 +61,8 @@ bool isSeparatorTitleName(const QString& name) {
 }
 
 QString objectTitle(const QString& name) {
+    if (!hasSurrogates(name)) // nearly every name: one unit a character
+        return name.size() < 9 ? QString() : name.mid(5, name.size() - 9);
     const qsizetype length = codePointCount(name);
     return length < 9 ? QString() : codePointMid(name, 5, length - 9).toString();
 }
@@ -77,11 +87,13 @@ bool objectNameLess(const QString& a, const QString& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-void sortObjectNames(QStringList& names) {
-    // A language of 10,000 templates is sorted at every start. Each ASCII name is folded once, into a key
-    // of bytes in a buffer shared by all: two keys compare byte by byte as objectNameLess compares their
-    // names unit by unit, then by length, ties broken by the names themselves. A pair with a name outside
-    // ASCII is compared by objectNameLess.
+namespace {
+// The positions `chosen` of `names`, ordered as objectNameLess orders their names. A language of 10,000
+// templates is sorted at every start: each ASCII name is folded once, into a key of bytes in a buffer
+// shared by all; two keys compare byte by byte as objectNameLess compares their names unit by unit, then by
+// length, ties broken by the names themselves. A pair with a name outside ASCII is compared by
+// objectNameLess.
+std::vector<qsizetype> objectNameOrder(const QStringList& names, std::vector<qsizetype> chosen) {
     struct Entry {
         quint64 head; // the key's first eight bytes, the first one highest, zeros after a shorter key
         qsizetype start;
@@ -89,15 +101,15 @@ void sortObjectNames(QStringList& names) {
         qsizetype index;
     };
     qsizetype total = 0;
-    for (const QString& name : std::as_const(names))
-        total += name.size();
+    for (const qsizetype index : chosen)
+        total += names.at(index).size();
     std::string keys;
     keys.reserve(size_t(total));
     std::vector<Entry> entries;
-    entries.reserve(size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString& name = names.at(i);
-        Entry entry{0, qsizetype(keys.size()), name.size(), i};
+    entries.reserve(chosen.size());
+    for (const qsizetype index : chosen) {
+        const QString& name = names.at(index);
+        Entry entry{0, qsizetype(keys.size()), name.size(), index};
         for (const QChar c : name) {
             const char16_t unit = c.unicode();
             if (unit >= 0x80) {
@@ -125,10 +137,20 @@ void sortObjectNames(QStringList& names) {
             return x.length < y.length;
         return names.at(x.index) < names.at(y.index);
     });
+    for (size_t i = 0; i < entries.size(); ++i)
+        chosen[i] = entries[i].index;
+    return chosen;
+}
+
+} // namespace
+
+void sortObjectNames(QStringList& names) {
+    std::vector<qsizetype> all(size_t(names.size()));
+    std::iota(all.begin(), all.end(), qsizetype(0));
     QStringList sorted;
     sorted.reserve(names.size());
-    for (const Entry& entry : entries)
-        sorted.append(names.at(entry.index));
+    for (const qsizetype index : objectNameOrder(names, std::move(all)))
+        sorted.append(names.at(index));
     names = std::move(sorted);
 }
 
@@ -144,14 +166,17 @@ QString nameRefusal(const QString& name) {
 }
 
 QList<ObjectRow> objectRows(const QStringList& entryNames) {
-    QStringList listed;
-    listed.reserve(entryNames.size());
-    std::copy_if(entryNames.cbegin(), entryNames.cend(), std::back_inserter(listed), isListedName);
-    sortObjectNames(listed);
+    // The listed names are picked and ordered by their positions: no name is copied until it is a row's.
+    std::vector<qsizetype> listed;
+    listed.reserve(size_t(entryNames.size()));
+    for (qsizetype i = 0; i < entryNames.size(); ++i)
+        if (isListedName(entryNames.at(i)))
+            listed.push_back(i);
 
     QList<ObjectRow> rows;
-    rows.reserve(listed.size());
-    for (const QString& name : std::as_const(listed)) {
+    rows.reserve(qsizetype(listed.size()));
+    for (const qsizetype index : objectNameOrder(entryNames, std::move(listed))) {
+        const QString& name = entryNames.at(index);
         if (isSeparatorRowName(name)) {
             rows.append({kSeparatorRowText, name, RowKind::Separator, {}});
             continue;

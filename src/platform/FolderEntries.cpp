@@ -1,6 +1,7 @@
 #include "platform/FolderEntries.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QDir>
 #include <QDirIterator>
@@ -66,7 +67,7 @@ QList<FolderEntry> folderEntries(const QString& folder) {
     readFolder(folder, [&](DIR* dir, const dirent* entry) {
         QString name;
         if (decodesBack(entry->d_name, name))
-            entries.append({name, entryIsFolder(dir, entry)});
+            entries.append({std::move(name), entryIsFolder(dir, entry)});
     });
 #else
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -84,7 +85,7 @@ QStringList folderEntryNames(const QString& folder) {
     readFolder(folder, [&](DIR*, const dirent* entry) {
         QString name;
         if (decodesBack(entry->d_name, name))
-            names.append(name);
+            names.append(std::move(name));
     });
 #else
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -100,7 +101,7 @@ QStringList undecodableEntryNames(const QString& folder) {
     readFolder(folder, [&](DIR*, const dirent* entry) {
         QString name;
         if (!decodesBack(entry->d_name, name))
-            names.append(name);
+            names.append(std::move(name));
     });
 #endif
     return names;
