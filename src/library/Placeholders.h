@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLatin1String>
+#include <QStringView>
 #include <QtGlobal>
 #include <string_view>
 
@@ -49,6 +50,18 @@ constexpr qsizetype filledSizeBound(qsizetype bytes) {
         bound += bytes / qsizetype(p.tag.size()) * qsizetype(p.value.size() - p.tag.size());
     }
     return bound;
+}
+
+// The length of the placeholder filled at copy time that `text` begins with (any letter case), or 0.
+inline qsizetype copyTagAt(QStringView text) {
+    for (const Placeholder& p : kPlaceholders) {
+        if (p.when != FilledWhen::Copying)
+            continue;
+        const QLatin1String tag = latin1(p.tag);
+        if (text.left(tag.size()).compare(tag, Qt::CaseInsensitive) == 0)
+            return tag.size();
+    }
+    return 0;
 }
 
 constexpr bool wellFormed(const Placeholder& p) {

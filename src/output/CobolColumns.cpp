@@ -46,15 +46,6 @@ void checkLine(QStringView line, int last, int number, qsizetype headLength,
     }
 }
 
-// The length of the placeholder filled at copy time that `text` begins with (any letter case), or 0.
-qsizetype copyTagAt(QStringView text) {
-    for (const library::Placeholder& p : library::kPlaceholders)
-        if (p.when == library::FilledWhen::Copying &&
-            text.startsWith(library::latin1(p.tag), Qt::CaseInsensitive))
-            return qsizetype(p.tag.size());
-    return 0;
-}
-
 // checkLine() on a line as the plain copy pastes it (the placeholders filled at copy time removed): its
 // last column counted past the tags, and only its start built without them.
 void checkPastedLine(QStringView line, int number, qsizetype headLength, QList<CobolColumnFault>& faults) {
@@ -62,7 +53,7 @@ void checkPastedLine(QStringView line, int number, qsizetype headLength, QList<C
     QString start;
     int column = 0;
     for (qsizetype i = 0; i < line.size();) {
-        if (const qsizetype tag = line.at(i) == u'<' ? copyTagAt(line.mid(i)) : 0) {
+        if (const qsizetype tag = line.at(i) == u'<' ? library::copyTagAt(line.mid(i)) : 0) {
             i += tag;
             continue;
         }

@@ -4,20 +4,6 @@
 
 namespace output {
 
-namespace {
-// The length of the placeholder filled at copy time that `text` begins with (any letter case), or 0.
-qsizetype copyTagAt(QStringView text) {
-    for (const library::Placeholder& p : library::kPlaceholders) {
-        if (p.when != library::FilledWhen::Copying)
-            continue;
-        const QLatin1String tag = library::latin1(p.tag);
-        if (text.left(tag.size()).compare(tag, Qt::CaseInsensitive) == 0)
-            return tag.size();
-    }
-    return 0;
-}
-} // namespace
-
 bool isMergeCaption(const QString& caption) {
     return caption.compare(kPlainCaption, Qt::CaseInsensitive) != 0;
 }
@@ -47,7 +33,7 @@ QString clipboardTextFor(const QString& shapedText, LineEnding ending, bool merg
         } else if (c == u'\n') {
             out += eol;
             ++p;
-        } else if (const qsizetype length = copyTagAt(QStringView(p, end - p))) {
+        } else if (const qsizetype length = library::copyTagAt(QStringView(p, end - p))) {
             out += insert;
             p += length;
         } else {
