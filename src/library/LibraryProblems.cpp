@@ -117,7 +117,7 @@ QStringList templateProblems(QByteArrayView bytes) {
 
 QList<NamedProblem> nameClashes(const QStringList& names, bool languageFolder) {
     QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), objectNameLess);
+    sortObjectNames(sorted);
     QList<NamedProblem> problems;
     QHash<QString, QString> byFolded;
     QHash<QString, QString> byKey;

@@ -19,7 +19,7 @@ SelectorRows selectorRows(const QList<FolderEntry>& entries, SelectorLevel level
     }
     // Folder listings come in whatever order the file system keeps (hash order on ext4): sort them so
     // every machine shows the same popups.
-    std::sort(rows.names.begin(), rows.names.end(), objectNameLess);
+    sortObjectNames(rows.names);
     if (mayRestore && !remembered.isEmpty()) {
         // Names that differ only in letter case may stand side by side: the one spelled exactly as
         // remembered wins over the first that matches without case.

@@ -9,6 +9,7 @@
 
 #include "output/CopyTransform.h"
 #include "ui/ObjectListAccessible.h"
+#include "ui/ObjectRowModel.h"
 
 namespace ui {
 
@@ -142,11 +143,13 @@ int ObjectListBox::rowCount() const {
 }
 
 QString ObjectListBox::rowText(int row) const {
-    return row >= 0 && row < rowCount() ? rows_->row(row).text : QString();
+    const library::ObjectRow* shown = rows_->rowAt(row);
+    return shown ? shown->text : QString();
 }
 
 QString ObjectListBox::rowFileName(int row) const {
-    return row >= 0 && row < rowCount() ? rows_->row(row).fileName : QString();
+    const library::ObjectRow* shown = rows_->rowAt(row);
+    return shown ? shown->fileName : QString();
 }
 
 QModelIndex ObjectListBox::rowIndex(int row) const {
@@ -174,7 +177,7 @@ void ObjectListBox::addRows(const QList<library::ObjectRow>& rows) {
 }
 
 bool ObjectListBox::isChoosable(int row) const {
-    return row >= 0 && row < rowCount() && rows_->row(row).kind == library::RowKind::Template;
+    return rows_->isChoosable(row);
 }
 
 bool ObjectListBox::onInertRow(const QMouseEvent* event) const {

@@ -6,9 +6,10 @@
 #include <QTreeView>
 
 #include "library/ObjectNames.h"
-#include "ui/ObjectRowModel.h"
 
 namespace ui {
+
+class ObjectRowModel;
 
 // A popup menu with the event model the window relies on: appending rows never selects one, a selection
 // set from code raises change() at once, inside the call, and setting the index it already has raises

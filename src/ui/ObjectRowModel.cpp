@@ -37,10 +37,14 @@ QVariant ObjectRowModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags ObjectRowModel::flags(const QModelIndex& index) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return Qt::NoItemFlags;
-    // Separators and refused templates are drawn dimmed and are never selected.
-    if (rows_.at(index.row()).kind != library::RowKind::Template)
+    if (!isChoosable(index.row()))
         return Qt::ItemNeverHasChildren;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+bool ObjectRowModel::isChoosable(int row) const {
+    const library::ObjectRow* shown = rowAt(row);
+    return shown && shown->kind == library::RowKind::Template;
 }
 
 void ObjectRowModel::setHeading(const QString& text) {

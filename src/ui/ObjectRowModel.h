@@ -22,7 +22,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    const library::ObjectRow& row(int row) const { return rows_.at(row); }
+    // The row at `row`, or none past the ends.
+    const library::ObjectRow* rowAt(int row) const {
+        return row >= 0 && row < rows_.size() ? &rows_.at(row) : nullptr;
+    }
+    // Only a template row can be chosen: separators and refused templates are drawn dimmed, never selected.
+    bool isChoosable(int row) const;
     void setHeading(const QString& text);
     const QString& heading() const { return heading_; }
     void clear();
